@@ -1,0 +1,28 @@
+// Drel Lite: the application with its main window. Usage: drel [MAP]
+
+#include "gps/GpsReceiverPort.h"
+#include "platform/Path.h"
+#include "shell/StartupChoice.h"
+#include "shell/widgets/DrelApp.h"
+
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // Made before the application and gone after it: the main window
+    // closes the port when it goes.
+    CGpsReceiverPort receiver;
+    CDrelApp app(argc, argv);
+    SetGpsReceiverPort(&receiver);
+
+    std::vector<std::string> arguments;
+    const QStringList given = CDrelApp::arguments();
+    for (qsizetype i = 1; i < given.size(); ++i)
+        arguments.push_back(FromNativePath(given[i].toStdString()));
+
+    const int code = app.InitInstance(ParseStartArguments(arguments)) ? CDrelApp::exec() : 1;
+    const int exitCode = app.ExitInstance();
+    SetGpsReceiverPort(nullptr);
+    return code != 0 ? code : exitCode;
+}
