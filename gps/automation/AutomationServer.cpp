@@ -3,6 +3,7 @@
 #include "gps/automation/Application.h"
 #include "gps/automation/AutomationHost.h"
 #include "platform/QtText.h"
+#include "platform/UserServices.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -11,6 +12,7 @@
 #include <QDBusReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <cmath>
@@ -30,6 +32,7 @@ const QString kUnknownProperty = QStringLiteral("org.freedesktop.DBus.Error.Unkn
 const QString kUnknownInterface = QStringLiteral("org.freedesktop.DBus.Error.UnknownInterface");
 const QString kPropertyReadOnly = QStringLiteral("org.freedesktop.DBus.Error.PropertyReadOnly");
 const QString kNullObject = QStringLiteral("/");
+const QString kNotOnEarth = QStringLiteral("No position on the earth");
 
 // Positions on the earth; map coordinates of any sane map; radii up to
 // a thousand kilometres.
@@ -45,6 +48,11 @@ bool g_busy = false;
 bool Within(double value, double limit)
 {
     return std::isfinite(value) && std::fabs(value) <= limit;
+}
+
+bool IsOnEarth(double longitude, double latitude)
+{
+    return Within(longitude, kMaxLongitude) && Within(latitude, kMaxLatitude);
 }
 
 bool Finite(double value)
@@ -113,6 +121,8 @@ public:
         return uid.isValid() && uid.value() == ownUid;
     }
 
+    // What calls told the user is shown from here; gone with the server.
+    QObject messageContext;
     CApplication application;
     CTxObj transmitter{RadioRole::kTransmitter};
     CTxObj receiver{RadioRole::kReceiver};
@@ -168,6 +178,7 @@ public:
         if (call.interface() == kIntrospectable || call.interface() == kPeer)
             return false;
         QDBusMessage reply;
+        std::vector<CHeldMessages::Message> told;
         if (!m_server.CallerAllowed(call, connection)) {
             reply = call.createErrorReply(kAccessDenied, QStringLiteral("Only the program's own user may call it."));
         } else if (g_busy) {
@@ -175,11 +186,25 @@ public:
                 QString::fromLatin1(CAutomationServer::kBusyError), QStringLiteral("Another call is running."));
         } else {
             g_busy = true;
-            reply = Dispatch(call);
+            {
+                // No call waits on a person: a question gets the answer of
+                // a run without a user, and what the call tells shows once
+                // its caller has the answer.
+                CHeldMessages held;
+                reply = Dispatch(call);
+                for (const CHeldMessages::Message& message : held.Messages())
+                    if ((message.type & MB_TYPEMASK) == MB_OK)
+                        told.push_back(message);
+            }
             g_busy = false;
         }
         if (call.isReplyRequired())
             connection.send(reply);
+        if (!told.empty())
+            QTimer::singleShot(0, &m_server.messageContext, [told] {
+                for (const CHeldMessages::Message& message : told)
+                    AppMessageBox(message.text, message.type, message.helpId);
+            });
         return true;
     }
 
@@ -262,8 +287,8 @@ std::unique_ptr<CAutomationObject> MakeApplicationObject(CAutomationServer::CImp
     object->AddMethod({"ShowVehicle", "ddnn", "", {"longitude", "latitude", "course", "follow"},
         [&app](const QDBusMessage& call, const QVariantList& a) {
             const double longitude = a[0].toDouble(), latitude = a[1].toDouble();
-            if (!Within(longitude, kMaxLongitude) || !Within(latitude, kMaxLatitude))
-                return InvalidArguments(call, QStringLiteral("No position on the earth"));
+            if (!IsOnEarth(longitude, latitude))
+                return InvalidArguments(call, kNotOnEarth);
             app.ShowVehicle(longitude, latitude, a[2].value<qint16>(), a[3].value<qint16>());
             return call.createReply();
         }});
@@ -284,13 +309,10 @@ std::unique_ptr<CAutomationObject> MakeApplicationObject(CAutomationServer::CImp
         }});
     object->AddMethod({"EnsureVisible", "dddd", "b", {"x1", "y1", "x2", "y2"},
         [&app](const QDBusMessage& call, const QVariantList& a) {
-            double v[4];
-            for (int i = 0; i < 4; ++i) {
-                v[i] = a[i].toDouble();
-                if (!Within(v[i], kMaxCoordinate))
-                    return InvalidArguments(call, QStringLiteral("Coordinates out of range"));
-            }
-            return call.createReply(app.EnsureVisible(v[0], v[1], v[2], v[3]));
+            const double x1 = a[0].toDouble(), y1 = a[1].toDouble(), x2 = a[2].toDouble(), y2 = a[3].toDouble();
+            if (!IsOnEarth(x1, y1) || !IsOnEarth(x2, y2))
+                return InvalidArguments(call, kNotOnEarth);
+            return call.createReply(app.EnsureVisible(x1, y1, x2, y2));
         }});
     object->AddMethod(
         {"GetNearestStreet", "ddd", "s", {"x", "y", "radius"}, [&app](const QDBusMessage& call, const QVariantList& a) {

@@ -12,7 +12,9 @@ class IAutomationHost;
 // "DrelR.TxObj"); "/" stands for no object. Calls run on the interface
 // thread, only for the user the program runs as, one at a time: a call
 // that arrives while another runs (one that pumps events) is answered
-// with the error "Drel.Error.Busy".
+// with the error "Drel.Error.Busy". No call waits on a person: its
+// questions get the answers of a run without a user, and the messages it
+// tells the user show after its caller has the answer.
 class CAutomationServer {
 public:
     static constexpr const char* kService = "Drel.Application";

@@ -2,11 +2,13 @@
 
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QString>
 #include <QVariant>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // A session bus of the test's own: a dbus-daemon listening in a temporary
 // folder, ended (and waited for) when the object goes. Calls go through a
@@ -67,10 +70,35 @@ public:
     QDBusMessage Call(const QString& service, const QString& path, const QString& interface, const QString& member,
         const QVariantList& arguments = {})
     {
+        return m_client.call(MakeCall(service, path, interface, member, arguments), QDBus::BlockWithGui, 20000);
+    }
+    static QDBusMessage MakeCall(const QString& service, const QString& path, const QString& interface,
+        const QString& member, const QVariantList& arguments = {})
+    {
         QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, member);
         call.setArguments(arguments);
-        return m_client.call(call, QDBus::BlockWithGui, 20000);
+        return call;
     }
+
+    // The calls as another program makes them: in order, from a thread of
+    // their own, each given up after the timeout. Meanwhile this thread's
+    // events run and serve them; CallerDone() tells a box that stands in
+    // for a person when the caller has gone.
+    std::vector<QDBusMessage> CallFromAnotherProgram(const std::vector<QDBusMessage>& calls, int timeoutMs)
+    {
+        m_callerDone = false;
+        std::vector<QDBusMessage> replies(calls.size());
+        std::thread caller([&] {
+            for (size_t i = 0; i < calls.size(); ++i)
+                replies[i] = m_client.call(calls[i], QDBus::Block, timeoutMs);
+            m_callerDone = true;
+        });
+        while (!m_callerDone)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        caller.join();
+        return replies;
+    }
+    bool CallerDone() const { return m_callerDone; }
 
 private:
     CTempDir m_dir;
@@ -78,4 +106,5 @@ private:
     pid_t m_pid = -1;
     QString m_clientName;
     QDBusConnection m_client{QString()};
+    std::atomic<bool> m_callerDone{false};
 };

@@ -3,6 +3,9 @@
 
 #include "tests/gps/automation/AutomationTestSupport.h"
 
+#include "platform/AppProfile.h"
+#include "tests/gps/TrackTestSupport.h"
+
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -319,6 +322,107 @@ TEST_F(AutomationServerTest, ACallWhileAnotherRunsIsBusy)
     EXPECT_TRUE(gps.gps.Vehicle().IsSet()) << "the nested call did nothing";
     EXPECT_EQ(App("HideVehicle").type(), QDBusMessage::ReplyMessage);
     EXPECT_FALSE(gps.gps.Vehicle().IsSet());
+}
+
+// Message boxes that stay until the person comes back, who does so only
+// once the caller has gone.
+class CBoxesLeftOpen : public CScriptedUserServices {
+public:
+    explicit CBoxesLeftOpen(const CPrivateBus& bus) : m_bus(bus) {}
+    int MessageBox(const std::string& text, unsigned type, unsigned helpId) override
+    {
+        while (!m_bus.CallerDone())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return CScriptedUserServices::MessageBox(text, type, helpId);
+    }
+
+private:
+    const CPrivateBus& m_bus;
+};
+
+// The caller gives up after a second, as one that cannot wait for a person would.
+constexpr int kCallerPatienceMs = 1000;
+
+TEST_F(AutomationServerTest, ACallThatMeetsAMessageAnswersWithoutWaitingForThePerson)
+{
+    CGpsFolders folders;
+    CAppProfile::Instance().WriteString("SerialPorts", "COM127", folders.dir.File("no such device"));
+    CBoxesLeftOpen person(bus);
+    int asked = 0;
+    host.onRepaint = [&] {
+        asked = AppMessageBox("Ar tikrai?", MB_YESNO | MB_ICONQUESTION);
+        AppMessageBox("Perpie\xF0ta", MB_OK | MB_ICONINFORMATION, 7);
+    };
+    const struct {
+        const char* member;
+        QVariantList arguments;
+        QVariant result;
+        std::vector<std::string> told;
+    } cases[] = {
+        {"OpenSerialPort", {QVariant::fromValue<short>(127)}, false, {"Unable to open COM127 port"}},
+        // A question gets the answer of a run without a user, and is not put later.
+        {"UpdateAllMaps", {}, QVariant(), {"Perpie\xF0ta"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        person.messages.clear();
+        const std::vector<QDBusMessage> replies
+            = bus.CallFromAnotherProgram({AppCall(c.member, c.arguments), AppCall("SendMessage", {99, 0, 0})},
+                kCallerPatienceMs);
+        EXPECT_EQ(replies[0].type(), QDBusMessage::ReplyMessage) << replies[0].errorName().toStdString();
+        EXPECT_EQ(Result(replies[0]), c.result);
+        EXPECT_EQ(replies[1].type(), QDBusMessage::ReplyMessage) << "the next call is served: "
+                                                                 << replies[1].errorName().toStdString();
+        EXPECT_EQ(Result(replies[1]), QVariant(0));
+        // What the call told reaches the person afterwards.
+        ASSERT_TRUE(WaitFor([&] { return person.messages.size() >= c.told.size(); }));
+        QCoreApplication::processEvents();
+        std::vector<std::string> told;
+        for (const CScriptedUserServices::Message& message : person.messages)
+            told.push_back(message.text);
+        EXPECT_EQ(told, c.told);
+    }
+    EXPECT_EQ(asked, IDNO);
+    EXPECT_EQ(person.messages.front().helpId, 7u);
+    EXPECT_EQ(person.messages.front().type, MB_OK | MB_ICONINFORMATION);
+}
+
+TEST_F(AutomationServerTest, EnsureVisibleRefusesWhatShowVehicleRefuses)
+{
+    CRecordingBestMap bestMap;
+    const QVariant course = QVariant::fromValue<short>(90), follow = QVariant::fromValue<short>(0);
+    const struct {
+        double longitude, latitude;
+        bool onEarth;
+    } positions[] = {
+        {1e9, 1e9, false},
+        {180.5, 54, false},
+        {-180.5, 54, false},
+        {25, 90.5, false},
+        {25, -90.5, false},
+        {1e9, 54, false},
+        {25, 1e9, false},
+        {180, 90, true},
+        {-180, -90, true},
+        {25, 54, true},
+    };
+    size_t asked = 0;
+    for (const auto& p : positions) {
+        SCOPED_TRACE(testing::Message() << p.longitude << " " << p.latitude);
+        const QDBusMessage vehicle = App("ShowVehicle", {p.longitude, p.latitude, course, follow});
+        EXPECT_EQ(vehicle.type() == QDBusMessage::ReplyMessage, p.onEarth);
+        for (const bool second : {false, true}) {
+            QVariantList corners = {25.0, 54.0, 26.0, 55.0};
+            corners[second ? 2 : 0] = p.longitude;
+            corners[second ? 3 : 1] = p.latitude;
+            const QDBusMessage visible = App("EnsureVisible", corners);
+            EXPECT_EQ(visible.type(), vehicle.type()) << "corner " << second;
+            EXPECT_EQ(visible.errorName().toStdString(), vehicle.errorName().toStdString());
+            EXPECT_EQ(visible.errorMessage().toStdString(), vehicle.errorMessage().toStdString());
+            asked += p.onEarth ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(bestMap.extents.size(), asked) << "only places on the earth are looked for";
 }
 
 TEST_F(AutomationServerTest, ASecondInstanceRegistersNothing)

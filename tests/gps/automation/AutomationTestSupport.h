@@ -137,6 +137,11 @@ public:
     {
         return bus.Call("Drel.Application", "/Application", "Drel.Application", member, arguments);
     }
+    // The call as another program would make it.
+    static QDBusMessage AppCall(const char* member, const QVariantList& arguments = {})
+    {
+        return CPrivateBus::MakeCall("Drel.Application", "/Application", "Drel.Application", member, arguments);
+    }
     QDBusMessage Radio(const char* path, const char* interface, const char* member, const QVariantList& arguments = {})
     {
         return bus.Call("DrelR.Application", path, interface, member, arguments);
