@@ -15,6 +15,8 @@
 #include "layers/LayerReader.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
+#include "platform/AppProfile.h"
+#include "platform/Strings.h"
 #include "platform/QtText.h"
 #include "routing/widgets/RoutingInstall.h"
 #include "shell/widgets/MainFrameBars.h"
@@ -38,6 +40,10 @@ protected:
     QDBusMessage App(const char* member, const QVariantList& arguments = {})
     {
         return bus.Call("Drel.Application", "/Application", "Drel.Application", member, arguments);
+    }
+    static QDBusMessage AppCall(const char* member, const QVariantList& arguments = {})
+    {
+        return CPrivateBus::MakeCall("Drel.Application", "/Application", "Drel.Application", member, arguments);
     }
     static QVariant Result(const QDBusMessage& reply)
     {
@@ -151,6 +157,45 @@ TEST_F(AutomationProgramTest, RequestHundredRunsThePlanningTaskOfTheUserFolder)
     EXPECT_EQ(Result(App("SendMessage", {99, 0, 0})), QVariant(0));
 }
 
+TEST_F(AutomationProgramTest, ACallThatMeetsAMessageAnswersAtOnceAndTheBoxFollows)
+{
+    ASSERT_TRUE(StartOn(DemoMapPath()));
+    CAppProfile::Instance().WriteString("SerialPorts", "COM127", dir.File("no such device"));
+    // The person is away from the boxes until the caller has gone.
+    app.SetOwnMessageBox([this](QWidget*, const std::string& text, const std::string&, unsigned) {
+        while (!bus.CallerDone())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        shown.push_back(text);
+        return IDOK;
+    });
+    const struct {
+        const char* member;
+        QVariantList arguments;
+        QVariant result;
+        std::string told;
+    } cases[] = {
+        // No "mplan.ini" anywhere: the task names no file to open.
+        {"SendMessage", {100, 0, 0}, 0, LoadStringArg(1007, ProgramFile(""))},
+        {"OpenSerialPort", {QVariant::fromValue<short>(127)}, false, "Unable to open COM127 port"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.member);
+        shown.clear();
+        // A caller that cannot wait for a person gives up after a second.
+        const std::vector<QDBusMessage> replies
+            = bus.CallFromAnotherProgram({AppCall(c.member, c.arguments), AppCall("SendMessage", {99, 0, 0})}, 1000);
+        EXPECT_EQ(replies[0].type(), QDBusMessage::ReplyMessage) << replies[0].errorName().toStdString();
+        EXPECT_EQ(Result(replies[0]), c.result);
+        EXPECT_EQ(replies[1].type(), QDBusMessage::ReplyMessage)
+            << "the next call is served: " << replies[1].errorName().toStdString();
+        EXPECT_EQ(Result(replies[1]), QVariant(0));
+        // The box still comes.
+        EXPECT_TRUE(WaitFor([this] { return !shown.empty(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown, std::vector<std::string>{c.told});
+    }
+}
+
 TEST_F(AutomationProgramTest, TheStreetAtAPointInMetres)
 {
     ASSERT_TRUE(StartOn(DemoMapPath()));
@@ -189,6 +234,12 @@ TEST_F(AutomationProgramTest, AnExtentOffTheViewIsBroughtIntoTheProjectedMap)
     Map().MapToGeo(centre);
     EXPECT_NEAR(centre.x, point.x, 1e-6);
     EXPECT_NEAR(centre.y, point.y, 1e-6);
+
+    // No place on the earth: refused, and the view stays.
+    const CMapRect before = View().GetMapExtent();
+    EXPECT_EQ(App("EnsureVisible", {1e9, 1e9, 1e9, 1e9}).errorName().toStdString(),
+        "org.freedesktop.DBus.Error.InvalidArgs");
+    EXPECT_TRUE(View().GetMapExtent() == before);
 }
 
 } // namespace
