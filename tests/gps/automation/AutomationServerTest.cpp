@@ -360,7 +360,7 @@ TEST_F(AutomationServerTest, ACallThatMeetsAMessageAnswersWithoutWaitingForThePe
         std::vector<std::string> told;
     } cases[] = {
         {"OpenSerialPort", {QVariant::fromValue<short>(127)}, false, {"Unable to open COM127 port"}},
-        // A question gets the answer of a run without a user, and is not put later.
+        // A question gets the answer of a run without a user and is not shown afterwards.
         {"UpdateAllMaps", {}, QVariant(), {"Perpie\xF0ta"}},
     };
     for (const auto& c : cases) {

@@ -16,8 +16,8 @@
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "platform/AppProfile.h"
-#include "platform/Strings.h"
 #include "platform/QtText.h"
+#include "platform/Strings.h"
 #include "routing/widgets/RoutingInstall.h"
 #include "shell/widgets/MainFrameBars.h"
 #include "shell/widgets/MapFrame.h"
@@ -174,7 +174,7 @@ TEST_F(AutomationProgramTest, ACallThatMeetsAMessageAnswersAtOnceAndTheBoxFollow
         QVariant result;
         std::string told;
     } cases[] = {
-        // No "mplan.ini" anywhere: the task names no file to open.
+        // No "mplan.ini": its InputFile is empty, so the folder is what cannot be opened.
         {"SendMessage", {100, 0, 0}, 0, LoadStringArg(1007, ProgramFile(""))},
         {"OpenSerialPort", {QVariant::fromValue<short>(127)}, false, "Unable to open COM127 port"},
     };
