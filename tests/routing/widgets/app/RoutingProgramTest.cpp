@@ -154,10 +154,14 @@ TEST_F(RoutingProgramTest, ARouteIsPlacedComputedSavedAndCleared)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(Points()->Model().Get(i)->IsSet()) << i;
     EXPECT_TRUE(shown.empty());
+    // A found place marked earlier goes when the route is computed.
+    View().AddOverlayPoint(streets[2]);
+    View().AddOverlayText(streets[2], "Rasta", 0);
 
     EXPECT_TRUE(Run(30035));
     Settle();
     EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
+    EXPECT_EQ(View().GetOverlayCount(), 0);
     ASSERT_EQ(Points()->GetLegCount(), 2);
     EXPECT_GT(Points()->GetTotalLength(), 0);
     EXPECT_EQ(MapToolMode, 0);
