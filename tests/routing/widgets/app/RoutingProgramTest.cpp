@@ -251,10 +251,6 @@ void AddWheatPlaces(CDrelDoc& map, const std::string& path, const std::string& n
     map.AddLayer(std::move(layer), true);
 }
 
-} // namespace
-
-namespace {
-
 // Two short streets on nodes no street of the town has, across the middle
 // of the town: their four ends are dead ends the town cannot reach, and
 // the ends of the second cannot be reached from the first either.
