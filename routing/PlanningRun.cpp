@@ -8,13 +8,16 @@
 #include "layers/LayerReader.h"
 #include "mapdoc/DrelView.h"
 #include "platform/AppFolders.h"
+#include "platform/Codepage.h"
 #include "platform/IniFile.h"
+#include "platform/NumberText.h"
 #include "platform/UserServices.h"
 #include "routing/PlanningRun.h"
 #include "routing/PlanningTask.h"
 #include "routing/RouteNetwork.h"
 #include "routing/RoutePoints.h"
 
+#include <climits>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -72,6 +75,45 @@ std::vector<double> ConnectorLengths(const CRouteNetwork& network, const std::ve
     return km;
 }
 
+// The stop number of the k-th visited point.
+long long StopNumber(int step, size_t k)
+{
+    return static_cast<long long>(step) * static_cast<long long>(k);
+}
+
+// Whether every stop number of a run over count points is an int that the
+// field stores as it is, tried in the record buffer (which is not
+// written); the message when one is not.
+bool StopNumbersFit(CDbfTable& table, int field, int step, size_t count)
+{
+    const char type = table.GetFieldType(field);
+    const bool holdsNumbers = type == 'N' || type == 'F' || type == 'C';
+    for (size_t k = 0; k < count; ++k) {
+        const long long number = StopNumber(step, k);
+        std::string text;
+        size_t used = 0;
+        if (holdsNumbers && number >= INT_MIN && number <= INT_MAX &&
+            table.SetFieldLong(field, static_cast<long>(number)) && table.GetFieldString(field, text) &&
+            ParseDoubleC(text, &used) == static_cast<double>(number) && used > 0 && used == text.size())
+            continue;
+        AppMessageBox(Utf8ToCp1257("Sustojimo numeris ") + std::to_string(number) +
+                          Utf8ToCp1257(" netelpa lauke \"") + table.GetFieldName(field) +
+                          Utf8ToCp1257("\". Pasirinkite mažesnį numeravimo žingsnį arba kitą lauką."),
+                      MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
+}
+
+// Asked before the route is computed, so a run that could not number its
+// stops changes nothing.
+bool CanNumberStops(const CLayer& layer, const std::string& numberField, int step, size_t count)
+{
+    CDbfTable table;
+    const int field = numberField.empty() || !layer.OpenTable(table) ? -1 : table.FindField(numberField);
+    return field < 0 || StopNumbersFit(table, field, step, count);
+}
+
 } // namespace
 
 void WritePlanningBack(CLayer& layer, const CPlanningTask& task, const std::string& numberField,
@@ -84,16 +126,16 @@ void WritePlanningBack(CLayer& layer, const CPlanningTask& task, const std::stri
     const auto field = [&](const std::string& name) { return name.empty() ? -1 : table.FindField(name); };
     const int number = field(numberField), time = field(task.timeField), length = field(task.lengthField),
               arc = field(task.arcLengthField), streets = field(task.streetsField);
+    if (number >= 0 && !StopNumbersFit(table, number, task.step, points.size()))
+        return;
     double total = routeLength;
     for (double km : connectors)
         total += 2 * km;
-    int running = 0;
     for (size_t k = 0; k < points.size(); ++k) {
         const CTaskPoint& p = points[k];
         if (!table.GoToRecord(p.record))
             return;
-        table.SetFieldLong(number, running);
-        running += task.step;
+        table.SetFieldLong(number, static_cast<long>(StopNumber(task.step, k)));
         // No count of clients per hour, no times.
         if (time >= 0 && task.clientsPerHour > 0)
             table.SetField(time, FormatClockTime(ArrivalMinute(task.startTime, static_cast<int>(k), task.clientsPerHour)));
@@ -156,6 +198,8 @@ int CRoutePoints::RunPlanning(CPlanningTask& task, CDrelView& view)
         break;
     }
     std::vector<CTaskPoint>& points = selection.points;
+    if (!CanNumberStops(layer, numberField, task.step, points.size()))
+        return 0;
     const int mode = ResolvePlanningMode(task.taskId, selection, !task.priorityField.empty());
 
     CRouteNetwork network;

@@ -16,7 +16,8 @@ class CShape;
 // field and clients per hour above 0), the route's length (with the
 // connectors both ways), each arriving leg's length with its connectors
 // (connectors[k] in km, 0 without AddSeg) and, from the second point on,
-// the arriving leg's street list.
+// the arriving leg's street list. Nothing at all, after a message, when a
+// stop number is no int or does not fit numberField as it is.
 void WritePlanningBack(CLayer& layer, const CPlanningTask& task, const std::string& numberField,
                        const std::vector<CTaskPoint>& points, const std::vector<double>& connectors,
                        double routeLength, const std::vector<std::string>& streetLists);

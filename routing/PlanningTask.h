@@ -90,6 +90,10 @@ enum class ETaskSelect { kOk, kTooMany, kTooFew };
 
 // More points than this are refused.
 constexpr int kMaxTaskPoints = 1000;
+// The numbering step dialog 310 takes: the stop numbers of the longest
+// run stay well inside an int.
+constexpr int kMaxNumberingStep = 1000000;
+static_assert(static_cast<long long>(kMaxNumberingStep) * (kMaxTaskPoints - 1) <= INT32_MAX);
 
 // The points of the route: every record when hasRouteField is false, else
 // those whose route text (blanks trimmed) equals routeValue ignoring case,

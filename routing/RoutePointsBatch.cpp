@@ -89,6 +89,8 @@ int CRoutePoints::CheckNetwork(CDrelView& view)
     for (size_t k = 1; k < deadEnds.size(); ++k)
         m_model.Store(CRoutePointsModel::kFirstIntermediate + static_cast<int>(k) - 1, deadEnds[k],
                       m_model.NextSerial());
-    InvalidateMarkers(view, 0, -1);
+    // Points never drawn have no marker boxes to invalidate: drawn now, or
+    // the user sees no answer at all.
+    DrawMarkersOnWindow(view, 0, -1);
     return 1;
 }

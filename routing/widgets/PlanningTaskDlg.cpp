@@ -125,7 +125,7 @@ void CPlanningTaskDlg::UpdateEnabled()
 void CPlanningTaskDlg::DoDataExchange(CDataExchange& dx)
 {
     dx.Text(kRouteValue, m_routeValue, static_cast<int>(CPlanningTask::kTextCap) - 1);
-    dx.Int(kStepEdit, m_step);
+    dx.Int(kStepEdit, m_step, 1, kMaxNumberingStep);
     dx.Text(kStartEdit, m_start);
     // Times divide by it.
     dx.Int(kPerHourEdit, m_perHour, 1, INT_MAX);

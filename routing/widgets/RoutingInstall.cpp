@@ -78,9 +78,13 @@ void AddRouteCommands(CMapFrame& frame, CCommandTable& c)
 {
     const auto withView = [&frame](CCommandState& state) { state.Enable(frame.GetMapView() != nullptr); };
     c.On(kCmdComputeRoute, [&frame] {
-        if (CDrelView* view = frame.GetMapView())
-            if (CRoutePoints* points = RoutePointsOf(*view))
-                points->ComputeRoute(*view);
+        CDrelView* view = frame.GetMapView();
+        if (!view)
+            return;
+        // What earlier searches and tools marked would stand over the route.
+        view->ClearOverlays();
+        if (CRoutePoints* points = RoutePointsOf(*view))
+            points->ComputeRoute(*view);
     });
     c.OnUpdate(kCmdComputeRoute, withView);
     c.On(kCmdClearRoute, [&frame] {

@@ -2,7 +2,8 @@
 
 // A point file of clients with the fields a client-visit run reads and
 // writes: route MARS (0), flag POZ (1), number NR (2), time LAIKAS (3),
-// length ILGIS (4), leg ATK (5), streets GATVES (6).
+// length ILGIS (4), leg ATK (5), streets GATVES (6). NR is numeric, six
+// digits wide, unless another type or width is given.
 
 #include "core/DbfTable.h"
 #include "layers/FeatureSource.h"
@@ -21,11 +22,12 @@ struct CClient {
     const char* flag;
 };
 
-inline void WriteClients(const std::string& path, const std::vector<CClient>& clients)
+inline void WriteClients(const std::string& path, const std::vector<CClient>& clients, char numberType = 'N',
+                         int numberWidth = 6)
 {
     const auto fields = FieldList({{"MARS", 'C', 10, 0},
                                    {"POZ", 'C', 4, 0},
-                                   {"NR", 'N', 6, 0},
+                                   {"NR", numberType, numberWidth, 0},
                                    {"LAIKAS", 'C', 5, 0},
                                    {"ILGIS", 'N', 10, 3},
                                    {"ATK", 'N', 10, 3},

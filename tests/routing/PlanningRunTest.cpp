@@ -7,6 +7,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
 #include "platform/AppFolders.h"
+#include "platform/Codepage.h"
 #include "routing/PlanningTask.h"
 #include "routing/RoutePoints.h"
 #include "tests/routing/ClientLayer.h"
@@ -125,6 +126,51 @@ TEST_F(PlanningRunTest, TooFewPointsOrNoTimeRateChangeNothingOrWriteNoTimes)
     EXPECT_EQ(rows[1].time, "");
     EXPECT_EQ(rows[1].arc, "2.000");
     EXPECT_EQ(points->GetLegCount(), 1);
+}
+
+TEST_F(PlanningRunTest, StopNumbersBeyondAnIntOrTheFieldAreNotWritten)
+{
+    struct Case {
+        char type; // of NR
+        int width;
+        int step;
+        std::vector<std::string> numbers; // empty: refused
+        const char* message;
+    };
+    const Case cases[] = {
+        {'N', 11, 2147483647, {}, "Sustojimo numeris 4294967294 netelpa lauke \"Nr\"."},
+        {'N', 6, 500000, {}, "Sustojimo numeris 1000000 netelpa lauke \"Nr\"."},
+        {'N', 6, -50000, {}, "Sustojimo numeris -100000 netelpa lauke \"Nr\"."},
+        {'D', 8, 1, {}, "Sustojimo numeris 0 netelpa lauke \"Nr\"."},
+        {'N', 6, 499999, {"0", "499999", "999998"}, ""},
+        {'C', 6, 499999, {"0", "499999", "999998"}, ""},
+    };
+    const std::string path = dir.File("klientai.gdb");
+    for (const Case& c : cases) {
+        // A start and a finish with one client between: numbered in record order.
+        WriteClients(path, {{0, 500, "a", "s"}, {1000, 500, "a", ""}, {2000, 500, "a", "f"}}, c.type, c.width);
+        CLayer layer("Klientai", path, CLayer::kPoint);
+        task.layer = &layer;
+        task.step = c.step;
+        user.messages.clear();
+        std::filesystem::remove(WritableProgramFile("Results_p.gdb"));
+        const int ran = points->RunPlanning(task, *view);
+        std::vector<std::string> numbers;
+        for (const Row& row : ReadRows(path))
+            numbers.push_back(row.number);
+        if (c.numbers.empty()) {
+            EXPECT_EQ(ran, 0) << c.step;
+            EXPECT_EQ(numbers, (std::vector<std::string>{"", "", ""})) << c.step;
+            ASSERT_EQ(user.messages.size(), 1u) << c.step;
+            const std::string message = Cp1257ToUtf8(user.messages[0].text);
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+            EXPECT_FALSE(FileExists(WritableProgramFile("Results_p.gdb"))) << c.step;
+        } else {
+            EXPECT_EQ(ran, 1) << c.step;
+            EXPECT_EQ(numbers, c.numbers) << c.step;
+            EXPECT_TRUE(user.messages.empty()) << c.step;
+        }
+    }
 }
 
 TEST_F(PlanningRunTest, IniTaskWithAMissingInputFileWritesNothing)

@@ -138,4 +138,12 @@ TEST(CheckNetwork, MarksTheDeadEndsItCannotReach)
     EXPECT_EQ(text, "S+F");
     ASSERT_TRUE(model.MarkerLook(3, false, text, colour));
     EXPECT_EQ(text, "2");
+
+    // On the window at once, with nothing else repainted.
+    for (int i = 0; i < model.GetCount(); ++i) {
+        const CRect& box = model.Get(i)->marker;
+        ASSERT_FALSE(box.IsRectEmpty()) << i;
+        EXPECT_EQ(town.Pixel(box.right - 2, box.CenterPoint().y), i < 2 ? RGB(128, 255, 255) : RGB(255, 255, 128))
+            << i;
+    }
 }

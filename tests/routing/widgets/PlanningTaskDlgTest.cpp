@@ -2,6 +2,7 @@
 // the field combos, the edits they enable, the start time both ways and
 // what OK leaves in the task.
 
+#include "platform/Codepage.h"
 #include "routing/PlanningTask.h"
 #include "routing/widgets/PlanningTaskDlg.h"
 #include "shell/widgets/ControlIds.h"
@@ -102,6 +103,28 @@ TEST_F(PlanningTaskDlgTest, CombosEditsAndOk)
     EXPECT_EQ(task.lengthField, "");
     EXPECT_EQ(task.addSeg, 0);
     EXPECT_EQ(task.taskId, 0);
+}
+
+TEST_F(PlanningTaskDlgTest, TheStepStaysWhereEveryStopNumberIsAnInt)
+{
+    dialog().show();
+    const struct {
+        const char* step;
+        bool taken;
+    } cases[] = {{"2147483647", false}, {"1000001", false}, {"0", false}, {"-10", false}, {"1000000", true}};
+    for (const auto& c : cases) {
+        user.messages.clear();
+        Edit(1008)->setText(c.step);
+        Ok();
+        EXPECT_EQ(dialog().isVisible(), !c.taken) << c.step;
+        if (c.taken) {
+            EXPECT_EQ(task.step, 1000000);
+            EXPECT_TRUE(user.messages.empty());
+        } else {
+            ASSERT_EQ(user.messages.size(), 1u) << c.step;
+            EXPECT_EQ(Cp1257ToUtf8(user.messages[0].text), "Įveskite sveikąjį skaičių nuo 1 iki 1000000.") << c.step;
+        }
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/MapTool.h"
+#include "mapdoc/widgets/MapViewWidget.h"
 #include "platform/Codepage.h"
 #include "routing/GrainDistance.h"
 #include "routing/RoutePoints.h"
@@ -31,6 +32,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,11 +57,14 @@ protected:
         CSaveRouteRules::Remember(m_saveName);
     }
 
-    // The demo town in a folder of its own, for the route is saved beside it.
-    bool StartInTown()
+    // The demo town in a folder of its own, for the route is saved beside
+    // it; its files may be changed before the program opens it.
+    bool StartInTown(const std::function<void()>& change = nullptr)
     {
         std::string error;
         EXPECT_TRUE(MakeDemoMap(town.Path(), Options(), error)) << error;
+        if (change)
+            change();
         if (!Start({town.File(CDemoMapWriter::kMapFile)}))
             return false;
         Settle();
@@ -72,7 +77,7 @@ protected:
         return options;
     }
     CMapFrame* MapWindow() const { return dynamic_cast<CMapFrame*>(frame->ActiveChild()); }
-    QWidget* ViewWidget() const { return MapWindow()->GetViewWidget(); }
+    CMapViewWidget* ViewWidget() const { return MapWindow()->GetViewWidget(); }
     CDrelView& View() const { return *MapWindow()->GetMapView(); }
     CDrelDoc& Map() const { return MapWindow()->GetMapDocument(); }
     CRoutePoints* Points() const { return dynamic_cast<CRoutePoints*>(View().GetRoutePoints()); }
@@ -149,10 +154,14 @@ TEST_F(RoutingProgramTest, ARouteIsPlacedComputedSavedAndCleared)
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(Points()->Model().Get(i)->IsSet()) << i;
     EXPECT_TRUE(shown.empty());
+    // A found place marked earlier goes when the route is computed.
+    View().AddOverlayPoint(streets[2]);
+    View().AddOverlayText(streets[2], "Rasta", 0);
 
     EXPECT_TRUE(Run(30035));
     Settle();
     EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
+    EXPECT_EQ(View().GetOverlayCount(), 0);
     ASSERT_EQ(Points()->GetLegCount(), 2);
     EXPECT_GT(Points()->GetTotalLength(), 0);
     EXPECT_EQ(MapToolMode, 0);
@@ -242,23 +251,100 @@ void AddWheatPlaces(CDrelDoc& map, const std::string& path, const std::string& n
     map.AddLayer(std::move(layer), true);
 }
 
+// Two short streets on nodes no street of the town has, across the middle
+// of the town: their four ends are dead ends the town cannot reach, and
+// the ends of the second cannot be reached from the first either.
+std::vector<CShape> AddLoneStreets(const std::string& streetsPath, const std::vector<CDemoStreet>& townStreets)
+{
+    double left = 1e300, right = -1e300, low = 1e300, high = -1e300;
+    for (const CDemoStreet& s : townStreets)
+        for (const CMapPoint& p : s.line) {
+            left = std::min(left, p.x), right = std::max(right, p.x);
+            low = std::min(low, p.y), high = std::max(high, p.y);
+        }
+    const double w = right - left, y = (low + high) / 2;
+    std::vector<CShape> lone(2);
+    lone[0].SetPoints(2, std::vector<CMapPoint>{{left + 0.2 * w, y}, {left + 0.35 * w, y}}.data());
+    lone[1].SetPoints(2, std::vector<CMapPoint>{{left + 0.65 * w, y}, {left + 0.8 * w, y}}.data());
+    CLayerReader streets;
+    EXPECT_TRUE(streets.Open(streetsPath));
+    if (!streets.GetSource())
+        return {};
+    CDbfTable& table = streets.GetSource()->GetTable();
+    long node = 900001;
+    for (CShape& street : lone) {
+        street.RecalcBounds();
+        EXPECT_TRUE(streets.GetSource()->AppendShape(street, false));
+        table.SetField(table.FindField("PAVAD"), "Vienkiemio g.");
+        table.SetFieldLong(table.FindField("NUO"), node++);
+        table.SetFieldLong(table.FindField("IKI"), node++);
+        table.SetFieldDouble(table.FindField("ILGIS"), 0.15 * w);
+        table.SetFieldDouble(table.FindField("SVORIS"), 1);
+        table.SetFieldLong(table.FindField("RANGAS"), 1);
+        EXPECT_TRUE(table.WriteRecord());
+    }
+    return lone;
+}
+
+// The pixels of the colour inside the box, on the image.
+int PixelsOf(const QImage& image, const CRect& box, COLORREF colour)
+{
+    int count = 0;
+    const QRgb wanted = qRgb(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    for (int y = std::max(box.top, 0); y < std::min(box.bottom, image.height()); ++y)
+        for (int x = std::max(box.left, 0); x < std::min(box.right, image.width()); ++x)
+            count += (image.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF) ? 1 : 0;
+    return count;
+}
+
 } // namespace
 
-TEST_F(RoutingProgramTest, TheNetworkCheckMarksDeadEndsOrSaysThereAreNone)
+TEST_F(RoutingProgramTest, TheNetworkCheckShowsTheDeadEndsTheFirstCannotReach)
 {
-    ASSERT_TRUE(StartInTown());
+    std::vector<CShape> lone;
+    ASSERT_TRUE(StartInTown([&] {
+        lone = AddLoneStreets(town.File("gatves.gdb"), CDemoTown::Generate(Options()).streets);
+    }));
+    ASSERT_EQ(lone.size(), 2u);
+    Settle();
+    const QImage before = ViewWidget()->Surface().Image().copy();
     EXPECT_TRUE(IsEnabled(30354));
     EXPECT_TRUE(Run(30354));
     Settle();
+    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : shown[0]);
     ASSERT_TRUE(Points());
-    if (shown.empty()) {
-        ASSERT_GE(Points()->Model().GetCount(), 3);
-        EXPECT_EQ(Points()->Model().Get(0)->serial, Points()->Model().Get(1)->serial);
-        SaveScreenshot(*frame, "routing-app-network-check");
-    } else {
-        EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Klaidų nėra.")});
-        EXPECT_EQ(Points()->Model().GetCount(), 0);
+    const CRoutePointsModel& model = Points()->Model();
+    // The town has no dead end of its own (the next test), so the first is
+    // the first lone street's west end, and the second street's two ends
+    // are out of its reach.
+    ASSERT_EQ(model.GetCount(), 4);
+    EXPECT_EQ(model.Get(0)->serial, model.Get(1)->serial);
+    const CMapPoint marked[] = {lone[0].GetPoint(0), lone[0].GetPoint(0), lone[1].GetPoint(0), lone[1].GetPoint(1)};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(model.Get(i)->position, marked[i]) << i;
+
+    // On the screen as the check ends, with no other repaint asked for:
+    // each marker in its colour where the view's window shows it.
+    const QImage& screen = ViewWidget()->Surface().Image();
+    for (int i = 0; i < model.GetCount(); ++i) {
+        std::string text;
+        COLORREF colour = 0;
+        ASSERT_TRUE(model.MarkerLook(i, false, text, colour)) << i;
+        const CRect& box = model.Get(i)->marker;
+        ASSERT_FALSE(box.IsRectEmpty()) << i << " " << text;
+        EXPECT_GT(PixelsOf(screen, box, colour), PixelsOf(before, box, colour)) << i << " " << text;
     }
+    SaveScreenshot(*frame, "routing-app-network-check");
+}
+
+TEST_F(RoutingProgramTest, TheNetworkCheckSaysATownWithoutLoneStreetsHasNoFaults)
+{
+    ASSERT_TRUE(StartInTown());
+    EXPECT_TRUE(Run(30354));
+    Settle();
+    EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Klaidų nėra.")});
+    ASSERT_TRUE(Points());
+    EXPECT_EQ(Points()->Model().GetCount(), 0);
 }
 
 TEST_F(RoutingProgramTest, TheImportedPointsGetTheirDistanceTable)
