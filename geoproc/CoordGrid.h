@@ -55,6 +55,8 @@ struct CCoordGridPlan {
 
     // The lines, or the closed rectangles, the grid is made of.
     double ObjectCount() const;
+    // The points of all of them together.
+    double PointCount() const;
     // Object n (below ObjectCount()): columns before rows for lines;
     // rectangles column by column, each from the top row down.
     void MakeObject(long long n, CShape& shape, std::string& label) const;
@@ -68,10 +70,19 @@ bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPl
 // Column letters as spreadsheets count them: 0 "A", 25 "Z", 26 "AA".
 std::string GridColumnLetters(long long column);
 
-// A grid above this many objects is made only after the user agrees; one
-// above the most is refused.
+// The geometry file of the grid's layer, by the file kind of dialog 102
+// (kResultGdb or kResultShapefile): the bytes the plan's objects make of it
+// (the ".vec" of a GDB layer, the ".shp" of a Shapefile), and the most its
+// format can hold.
+double GridFileBytes(const CCoordGridPlan& plan, int fileKind);
+double GridFileLimit(int fileKind);
+
+// A grid above this many objects, or whose file would take more bytes, is
+// made only after the user agrees; one above the most objects, or than its
+// file can hold, is refused.
 constexpr double kGridObjectsWithoutQuestion = 100000;
 constexpr double kMaxGridObjects = 100000000;
+constexpr double kGridBytesWithoutQuestion = 100.0 * 1024 * 1024;
 
 // Command 30358 on the document: the dialog, the new layer's names (dialog
 // 102: "Grid", the type fixed, GDB and Shapefile files), the objects with
