@@ -158,11 +158,13 @@ bool ParseGridStep(const std::string& text, bool geographic, double& step)
     return std::isfinite(step) && step > 0;
 }
 
-bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan)
+bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan, double metresPerUnit)
 {
     double step = 0;
     if (!ParseGridStep(params.step, geographic, step))
         return false;
+    if (!geographic && metresPerUnit > 0 && std::isfinite(metresPerUnit))
+        step /= metresPerUnit;
     plan = {};
     plan.geographic = geographic;
     plan.lines = params.objectType == CCoordGridParams::kLines;
@@ -282,8 +284,10 @@ int CreateCoordinateGrid(CDrelDoc& document, const CDocCommandDialogs& dialogs)
     if (!GeoprocDialogs().AskCoordGrid(geographic, params))
         return 0;
     CCoordGridRules::Remember(params);
+    double metresPerUnit = 1, unused = 1;
+    document.GetMetresPerUnit(metresPerUnit, unused);
     CCoordGridPlan plan;
-    if (!PlanCoordGrid(params, geographic, plan))
+    if (!PlanCoordGrid(params, geographic, plan, metresPerUnit))
         return 0;
     const double count = plan.ObjectCount();
     if (count < 1) {

@@ -37,10 +37,10 @@ public:
     static void Remember(const CCoordGridParams& params);
 };
 
-// The step in map units from its text: a positive number, then a unit.
-// Geographic: "'" minutes, "\"" seconds, anything else degrees; projected:
-// "km" in any case kilometres, anything else metres. False for no number,
-// one of 0 or less, or one that is not finite.
+// The step from its text: a positive number, then a unit. Geographic, in
+// degrees: "'" minutes, "\"" seconds, anything else degrees; projected, in
+// metres: "km" in any case kilometres, anything else metres. False for no
+// number, one of 0 or less, or one that is not finite.
 bool ParseGridStep(const std::string& text, bool geographic, double& step);
 
 // The grid as the bounds and the step lay it out: nodes x_i = west + i ·
@@ -63,9 +63,11 @@ struct CCoordGridPlan {
 };
 
 // The plan of the parameters: bounds swapped into order, extended to whole
-// steps when asked, cut at ±180 and ±90 on geographic maps. False when the
-// step gives nothing (ParseGridStep).
-bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan);
+// steps when asked, cut at ±180 and ±90 on geographic maps. A projected
+// map's step in metres is turned into its units by the metres per unit.
+// False when the step gives nothing (ParseGridStep).
+bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan,
+                   double metresPerUnit = 1);
 
 // Column letters as spreadsheets count them: 0 "A", 25 "Z", 26 "AA".
 std::string GridColumnLetters(long long column);

@@ -292,6 +292,40 @@ TEST_F(CoordGridTest, NothingIsMadeOfABadStepOrWithoutConsent)
     EXPECT_TRUE(Folder().empty());
 }
 
+TEST_F(CoordGridTest, StepsInMetresOnMapsOfOtherUnits)
+{
+    // The same 10 km square in 1 km lines on maps in metres, kilometres
+    // and nautical miles: eleven lines each way, a kilometre apart.
+    struct Case {
+        const char* what;
+        int units;
+        double metresPerUnit;
+        const char* firstLabel;
+        const char* lastLabel;
+    } const cases[] = {
+        {"metres", kUnitsMetres, 1, "0", "10000"},
+        {"kilometres", kUnitsKilometres, 1000, "0", "10"},
+        {"nautical miles", kUnitsNauticalMiles, 1853, "0", "0"}, // by number, as the step is not whole
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        doc.Settings().mapUnits = c.units;
+        const double side = 10000 / c.metresPerUnit;
+        dialogs.changeGrid = [side](CCoordGridParams& p) {
+            p = Params("1 km", 0, 0, side, side, 0, CCoordGridParams::kLines);
+        };
+        newLayer.chosenPath = dir.File("grid" + std::to_string(++run) + ".gdb");
+        ASSERT_EQ(Run(), 1) << c.what;
+        const std::vector<CReadObject> lines = ReadObjects(newLayer.chosenPath, CLayer::kLine);
+        ASSERT_EQ(lines.size(), 22u) << c.what;
+        EXPECT_NEAR((lines[1].shape.GetPoint(0).x - lines[0].shape.GetPoint(0).x) * c.metresPerUnit, 1000, 1e-6)
+            << c.what;
+        EXPECT_NEAR(lines[10].shape.GetPoint(0).x * c.metresPerUnit, 10000, 1e-6) << c.what;
+        EXPECT_EQ(lines[0].fields.at("Id"), c.firstLabel) << c.what;
+        EXPECT_EQ(lines[21].fields.at("Id"), c.lastLabel) << c.what;
+    }
+}
+
 TEST_F(CoordGridTest, TheFileSizeIsWhatTheWriterWrites)
 {
     // Lines and rectangles with extra points, into both kinds of file: the
@@ -325,7 +359,8 @@ TEST_F(CoordGridTest, TheFileSizeIsWhatTheWriterWrites)
         ASSERT_TRUE(PlanCoordGrid(params, false, plan)) << c.what;
         EXPECT_EQ(plan.PointCount(), c.points) << c.what;
         const int kind = IsResultFileKind(c.file, kResultShapefile) ? kResultShapefile : kResultGdb;
-        EXPECT_EQ(GridFileBytes(plan, kind), static_cast<double>(std::filesystem::file_size(dir.File(c.geometry)))) << c.what;
+        const double written = static_cast<double>(std::filesystem::file_size(dir.File(c.geometry)));
+        EXPECT_EQ(GridFileBytes(plan, kind), written) << c.what;
     }
     EXPECT_TRUE(user.messages.empty());
 }
