@@ -5,6 +5,7 @@
 #include "core/ShapeArray.h"
 #include "geoproc/GeoprocFrame.h"
 #include "geoproc/ShapeBoxIndex.h"
+#include "geoproc/ThinVertices.h"
 #include "layers/FeatureSource.h"
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
@@ -219,7 +220,7 @@ bool WriteBlock(const CTracedRing& face, int number, const CStreetWidths& widths
         face.ring.Subtract(face.streets, block);
     if (block.GetPointCount() > 0) {
         block.RemoveSmallParts(0);
-        block.Generalize(kBlockTolerance, widths.mx, widths.my, 0);
+        ThinShape(block, true, kBlockTolerance, widths.mx, widths.my);
         block.RemoveSmallParts(0);
     }
     const bool hasBlock = block.GetPointCount() > 2;

@@ -6,8 +6,10 @@
 #include "geoproc/NewResultLayer.h"
 #include "geoproc/ResultLayerFile.h"
 #include "layers/FeatureSource.h"
+#include "layers/GdbSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
+#include "layers/ShpFile.h"
 #include "layers/Sublayer.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/MapSettings.h"
@@ -28,6 +30,11 @@ constexpr char kManyObjects[] = "Tinklelį sudarys %.0f objektų. Ar tikrai jį 
 constexpr char kTooManyObjects[] = "Tinklelį sudarytų %.0f objektų, o galima ne daugiau kaip %.0f. Padidinkite "
                                    "atstumą tarp linijų arba sumažinkite ribas.";
 constexpr char kEmptyGrid[] = "Tarp nurodytų ribų tinklelio nėra: ribos sutampa arba neįvestos.";
+constexpr char kLargeFile[] = "Tinklelio failas užims apie %.0f MB (objektų: %.0f, taškų: %.0f). Ar tikrai jį kurti?";
+constexpr char kTooLargeFile[] = "Tinklelio failas užimtų apie %.0f MB (taškų: %.0f), o %s sluoksnio failas gali būti "
+                                 "ne didesnis kaip %.0f MB. Padidinkite atstumą tarp linijų, sumažinkite ribas arba "
+                                 "papildomų taškų skaičių.";
+constexpr double kMegabyte = 1024.0 * 1024;
 
 // Dialog values of the run: the step for each kind of map, the rest shared.
 struct CGridMemory {
@@ -65,6 +72,19 @@ double TolerantCeil(double q)
 bool IsWhole(double value)
 {
     return NearWhole(value) == std::nearbyint(value);
+}
+
+// The grid's file fits its format, else the user is told and it is not.
+bool GridFileFits(const CCoordGridPlan& plan, int fileKind)
+{
+    const double bytes = GridFileBytes(plan, fileKind), limit = GridFileLimit(fileKind);
+    if (bytes <= limit)
+        return true;
+    const char* format = fileKind == kResultShapefile ? "Shapefile" : "GDB";
+    AppMessageBox(Utf8ToCp1257(FormatC(kTooLargeFile, std::ceil(bytes / kMegabyte), plan.PointCount(), format,
+                                       limit / kMegabyte)),
+                  MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 // The points of a side from a to b: the extra points, then b.
@@ -138,11 +158,13 @@ bool ParseGridStep(const std::string& text, bool geographic, double& step)
     return std::isfinite(step) && step > 0;
 }
 
-bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan)
+bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan, double metresPerUnit)
 {
     double step = 0;
     if (!ParseGridStep(params.step, geographic, step))
         return false;
+    if (!geographic && metresPerUnit > 0 && std::isfinite(metresPerUnit))
+        step /= metresPerUnit;
     plan = {};
     plan.geographic = geographic;
     plan.lines = params.objectType == CCoordGridParams::kLines;
@@ -174,6 +196,31 @@ double CCoordGridPlan::ObjectCount() const
     if (columns < 2 || rows < 2)
         return 0;
     return lines ? columns + rows : (columns - 1) * (rows - 1);
+}
+
+double CCoordGridPlan::PointCount() const
+{
+    if (ObjectCount() == 0)
+        return 0;
+    // A side between two nodes adds its extra points and its far node.
+    const double side = extraPoints + 1.0;
+    if (lines)
+        return columns * (1 + (rows - 1) * side) + rows * (1 + (columns - 1) * side);
+    return ObjectCount() * (1 + 4 * side);
+}
+
+double GridFileBytes(const CCoordGridPlan& plan, int fileKind)
+{
+    // Every object is one part; a point is two doubles.
+    const double objects = plan.ObjectCount(), points = plan.PointCount();
+    if (fileKind == kResultShapefile)
+        return CShpFile::kHeaderSize + objects * static_cast<double>(CShpFile::ShapeRecordSize(1, 0)) + 16 * points;
+    return CGdbSource::kHeaderSize + objects * static_cast<double>(CGdbSource::BlockSize(1, 0)) + 16 * points;
+}
+
+double GridFileLimit(int fileKind)
+{
+    return static_cast<double>(fileKind == kResultShapefile ? CShpFile::kMaxFileBytes : CGdbSource::kMaxFileLength);
 }
 
 std::string GridColumnLetters(long long column)
@@ -237,8 +284,10 @@ int CreateCoordinateGrid(CDrelDoc& document, const CDocCommandDialogs& dialogs)
     if (!GeoprocDialogs().AskCoordGrid(geographic, params))
         return 0;
     CCoordGridRules::Remember(params);
+    double metresPerUnit = 1, unused = 1;
+    document.GetMetresPerUnit(metresPerUnit, unused);
     CCoordGridPlan plan;
-    if (!PlanCoordGrid(params, geographic, plan))
+    if (!PlanCoordGrid(params, geographic, plan, metresPerUnit))
         return 0;
     const double count = plan.ObjectCount();
     if (count < 1) {
@@ -249,12 +298,22 @@ int CreateCoordinateGrid(CDrelDoc& document, const CDocCommandDialogs& dialogs)
         AppMessageBox(Utf8ToCp1257(FormatC(kTooManyObjects, count, kMaxGridObjects)), MB_OK | MB_ICONWARNING);
         return 0;
     }
-    if (count > kGridObjectsWithoutQuestion && !AskYesNo(Utf8ToCp1257(FormatC(kManyObjects, count))))
+    // The file is chosen later: refused now only when neither kind offered
+    // could hold it, asked about by the larger.
+    if (!GridFileFits(plan, kResultShapefile))
         return 0;
+    if (const double bytes = GridFileBytes(plan, kResultShapefile); bytes > kGridBytesWithoutQuestion) {
+        if (!AskYesNo(Utf8ToCp1257(FormatC(kLargeFile, std::ceil(bytes / kMegabyte), count, plan.PointCount()))))
+            return 0;
+    } else if (count > kGridObjectsWithoutQuestion && !AskYesNo(Utf8ToCp1257(FormatC(kManyObjects, count)))) {
+        return 0;
+    }
 
     const int type = plan.lines ? CLayer::kLine : CLayer::kArea;
     CResultLayerChoice choice;
     if (!PromptResultLayerFile(document, dialogs, "Grid", type, kResultGdb | kResultShapefile, choice))
+        return 0;
+    if (!GridFileFits(plan, IsResultFileKind(choice.path, kResultShapefile) ? kResultShapefile : kResultGdb))
         return 0;
     CNewResultLayer result(document, choice);
     if (!result.Begin())

@@ -37,10 +37,10 @@ public:
     static void Remember(const CCoordGridParams& params);
 };
 
-// The step in map units from its text: a positive number, then a unit.
-// Geographic: "'" minutes, "\"" seconds, anything else degrees; projected:
-// "km" in any case kilometres, anything else metres. False for no number,
-// one of 0 or less, or one that is not finite.
+// The step from its text: a positive number, then a unit. Geographic, in
+// degrees: "'" minutes, "\"" seconds, anything else degrees; projected, in
+// metres: "km" in any case kilometres, anything else metres. False for no
+// number, one of 0 or less, or one that is not finite.
 bool ParseGridStep(const std::string& text, bool geographic, double& step);
 
 // The grid as the bounds and the step lay it out: nodes x_i = west + i ·
@@ -55,23 +55,36 @@ struct CCoordGridPlan {
 
     // The lines, or the closed rectangles, the grid is made of.
     double ObjectCount() const;
+    // The points of all of them together.
+    double PointCount() const;
     // Object n (below ObjectCount()): columns before rows for lines;
     // rectangles column by column, each from the top row down.
     void MakeObject(long long n, CShape& shape, std::string& label) const;
 };
 
 // The plan of the parameters: bounds swapped into order, extended to whole
-// steps when asked, cut at ±180 and ±90 on geographic maps. False when the
-// step gives nothing (ParseGridStep).
-bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan);
+// steps when asked, cut at ±180 and ±90 on geographic maps. A projected
+// map's step in metres is turned into its units by the metres per unit.
+// False when the step gives nothing (ParseGridStep).
+bool PlanCoordGrid(const CCoordGridParams& params, bool geographic, CCoordGridPlan& plan,
+                   double metresPerUnit = 1);
 
 // Column letters as spreadsheets count them: 0 "A", 25 "Z", 26 "AA".
 std::string GridColumnLetters(long long column);
 
-// A grid above this many objects is made only after the user agrees; one
-// above the most is refused.
+// The geometry file of the grid's layer, by the file kind of dialog 102
+// (kResultGdb or kResultShapefile): the bytes the plan's objects make of it
+// (the ".vec" of a GDB layer, the ".shp" of a Shapefile), and the most its
+// format can hold.
+double GridFileBytes(const CCoordGridPlan& plan, int fileKind);
+double GridFileLimit(int fileKind);
+
+// A grid above this many objects, or whose file would take more bytes, is
+// made only after the user agrees; one above the most objects, or than its
+// file can hold, is refused.
 constexpr double kGridObjectsWithoutQuestion = 100000;
 constexpr double kMaxGridObjects = 100000000;
+constexpr double kGridBytesWithoutQuestion = 100.0 * 1024 * 1024;
 
 // Command 30358 on the document: the dialog, the new layer's names (dialog
 // 102: "Grid", the type fixed, GDB and Shapefile files), the objects with

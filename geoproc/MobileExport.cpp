@@ -10,6 +10,7 @@
 #include "geoproc/LineTopology.h"
 #include "geoproc/MergeAdjacent.h"
 #include "geoproc/Overlay.h"
+#include "geoproc/ThinVertices.h"
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerArray.h"
@@ -39,6 +40,7 @@ constexpr char kStreetFilterNoTopo[] =
 constexpr char kStreetFilter[] = "TIPAS <> 9 AND TIPAS <> 7 AND TIPAS <> 8 AND TIPAS <> 101 AND TIPAS <> -99";
 constexpr char kLabelFilter[] = "KODAS > 0";
 constexpr char kMainStreetFilter[] = "IS_MAIN = \"1\"";
+// In metres, whatever unit the map is drawn in.
 constexpr double kTopologyTolerance = 2.0;
 constexpr double kThinTolerance = 1.0;
 constexpr double kCitySegment = 150;
@@ -204,6 +206,7 @@ bool ExportStreetLines(CDrelDoc& document, CLayer* streets, const std::string& p
             return false;
     }
     const bool city = PathHolds(document, "Vilnius");
+    const CTopologyTolerance thin = CTopologyTolerance::Of(document, kThinTolerance);
     int removed = 0, added = 0, blanks = 0;
     const bool written = WriteExportFile(path, [&](const std::string& writePath) {
         CLayerReader reader;
@@ -224,10 +227,10 @@ bool ExportStreetLines(CDrelDoc& document, CLayer* streets, const std::string& p
         while (links.ReadNextShape(link)) {
             const int record = links.GetCurrentRecord();
             if (city) {
-                removed += link.Generalize(kThinTolerance, 1, 1, 0);
-                added += link.Densify(kCitySegment, 1, 1);
+                removed += ThinShape(link, false, thin.metres, thin.mx, thin.my);
+                added += link.Densify(kCitySegment, thin.mx, thin.my);
             } else {
-                added += link.Densify(kSegment, 1, 1);
+                added += link.Densify(kSegment, thin.mx, thin.my);
             }
             if (!target.AppendShape(link, false))
                 return false;

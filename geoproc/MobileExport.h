@@ -21,9 +21,9 @@ std::string StreetIdText(int number);
 
 // "gat_topo.gdb": the lines of a single-file line layer, less those of
 // "TIPAS" 7, 8, 9, 101 and -99 and those marked "PG_NOTOPO" (its filter
-// replaced meanwhile), made a network with tolerance 2.0 in a temporary
-// layer; each link thinned (tolerance 1.0) and densified to 150 map units
-// for a map whose path holds "Vilnius", else densified to 100, written with
+// replaced meanwhile), made a network with tolerance 2 m in a temporary
+// layer; each link thinned (tolerance 1 m) and densified to pieces of 150 m
+// for a map whose path holds "Vilnius", else densified to 100 m, written with
 // "NAME" (the street name, "Be pavadinimo" when it has none) and
 // "DIRECTION" 3 - "KRYPTIS" (a blank one counting 0). A "KRYPTIS" that
 // gives no digit, or a layer without it, leaves the field blank; the closing message counts the points removed and added

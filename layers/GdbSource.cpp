@@ -808,7 +808,7 @@ bool CGdbSource::AllocateBlock(int64_t need, int32_t start, int32_t prev, int32_
         prev = block;
         block = head.link;
     }
-    if (length + need > INT32_MAX) {
+    if (length + need > kMaxFileLength) {
         AppMessageBox(1045);
         SetError(kWriteError);
         return false;
@@ -828,7 +828,7 @@ bool CGdbSource::ShapeFitsFile(const CShape& shape, int64_t& need) const
     need = BlockSize(shape.GetPartCount(), shape.GetPointCount());
     // Coordinates that are no numbers would make an object no reader takes.
     const CMapPointArray& points = shape.Points();
-    return total == shape.GetPointCount() && need <= INT32_MAX - kHeaderSize &&
+    return total == shape.GetPointCount() && need <= kMaxFileLength - kHeaderSize &&
            std::all_of(points.begin(), points.end(), [](const CMapPoint& p) { return p.IsFinite(); });
 }
 
@@ -1234,7 +1234,7 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
     if (offset == m_header.LastBlock() && offset + capacity == m_header.Length()) {
         // The last block grows in place.
         if (need > capacity) {
-            if (offset + need > INT32_MAX) {
+            if (offset + need > kMaxFileLength) {
                 AppMessageBox(1045);
                 SetError(kWriteError);
                 return false;

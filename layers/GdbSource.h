@@ -5,6 +5,7 @@
 #include "core/ReadAhead.h"
 #include "layers/FeatureSource.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -46,6 +47,9 @@ public:
     static constexpr uint32_t kMagic = 0x99999999;
     static constexpr int kHeaderSize = 104;
     static constexpr int kBlockHeaderSize = 24;
+    // The header keeps the geometry file's length and every block's offset
+    // in 32 signed bits.
+    static constexpr int64_t kMaxFileLength = INT32_MAX;
     // Widths of the geometry columns.
     static constexpr int kCoordWidth = 16;
     static constexpr int kRectWidth = 32;

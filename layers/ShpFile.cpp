@@ -21,13 +21,9 @@ constexpr size_t kWindowSize = 64 * 1024;
 constexpr size_t kJumpSize = 64;
 // Longest record length an index entry may make a read take at once.
 constexpr int64_t kLargestGuess = 1 << 20;
-// Content bytes before the part starts of a polyline or polygon: type, box
-// and the two counts; before a multipoint's points: type, box and the count.
-constexpr int64_t kPolyFixed = 44;
+// Content bytes before a multipoint's points: type, box and the count.
 constexpr int64_t kMultiPointFixed = 40;
 constexpr int64_t kPointContent = 20;
-// The largest file whose lengths and offsets fit the 32-bit word counts.
-constexpr int64_t kMaxFileBytes = int64_t{INT32_MAX} * 2;
 
 // Other programs read polygon records by the format's own rules: every ring
 // closed, outer rings clockwise and holes counter-clockwise. Our readers
@@ -537,7 +533,7 @@ int CShpFile::AppendShape(const CShape& given)
             return kWrongType;
         box.UnionPoint(p);
     }
-    const int64_t size = kRecordHeadSize + kPolyFixed + 4 * int64_t{parts} + 16 * int64_t{points};
+    const int64_t size = ShapeRecordSize(parts, points);
     if (size > kMaxFileBytes - m_writePosition)
         return kWriteError;
     try {

@@ -4,6 +4,7 @@
 #include "core/MapRect.h"
 #include "core/RangeReads.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,6 +37,17 @@ public:
     static constexpr int kRecordHeadSize = 8;
     static constexpr int kIndexRecordSize = 8;
     static constexpr int kPointRecordSize = 28;
+    // Content bytes before the part starts of a polyline or polygon: type,
+    // box and the two counts.
+    static constexpr int64_t kPolyFixed = 44;
+    // The largest file whose lengths and offsets fit the 32-bit word counts.
+    static constexpr int64_t kMaxFileBytes = int64_t{INT32_MAX} * 2;
+    // Bytes of the main file a polyline or polygon record of p parts and n
+    // points takes, its head included.
+    static constexpr int64_t ShapeRecordSize(int64_t parts, int64_t points)
+    {
+        return kRecordHeadSize + kPolyFixed + 4 * parts + 16 * points;
+    }
 
     enum ShapeType : int32_t { kNullShape = 0, kPoint = 1, kPolyLine = 3, kPolygon = 5, kMultiPoint = 8 };
     enum Error : int {

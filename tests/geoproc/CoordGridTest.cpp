@@ -3,10 +3,12 @@
 #include "geoproc/CoordGrid.h"
 
 #include "core/LatLonText.h"
+#include "geoproc/ResultLayerFile.h"
 #include "layers/Sublayer.h"
 #include "tests/geoproc/FieldDialogsSupport.h"
 
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -286,6 +288,144 @@ TEST_F(CoordGridTest, NothingIsMadeOfABadStepOrWithoutConsent)
     newLayer.ok = false;
     dialogs.changeGrid = nullptr;
     EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(doc.GetLayerCount(), 0);
+    EXPECT_TRUE(Folder().empty());
+}
+
+TEST_F(CoordGridTest, StepsInMetresOnMapsOfOtherUnits)
+{
+    // The same 10 km square in 1 km lines on maps in metres, kilometres
+    // and nautical miles: eleven lines each way, a kilometre apart.
+    struct Case {
+        const char* what;
+        int units;
+        double metresPerUnit;
+        const char* firstLabel;
+        const char* lastLabel;
+    } const cases[] = {
+        {"metres", kUnitsMetres, 1, "0", "10000"},
+        {"kilometres", kUnitsKilometres, 1000, "0", "10"},
+        {"nautical miles", kUnitsNauticalMiles, 1853, "0", "0"}, // by number, as the step is not whole
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        doc.Settings().mapUnits = c.units;
+        const double side = 10000 / c.metresPerUnit;
+        dialogs.changeGrid = [side](CCoordGridParams& p) {
+            p = Params("1 km", 0, 0, side, side, 0, CCoordGridParams::kLines);
+        };
+        newLayer.chosenPath = dir.File("grid" + std::to_string(++run) + ".gdb");
+        ASSERT_EQ(Run(), 1) << c.what;
+        const std::vector<CReadObject> lines = ReadObjects(newLayer.chosenPath, CLayer::kLine);
+        ASSERT_EQ(lines.size(), 22u) << c.what;
+        EXPECT_NEAR((lines[1].shape.GetPoint(0).x - lines[0].shape.GetPoint(0).x) * c.metresPerUnit, 1000, 1e-6)
+            << c.what;
+        EXPECT_NEAR(lines[10].shape.GetPoint(0).x * c.metresPerUnit, 10000, 1e-6) << c.what;
+        EXPECT_EQ(lines[0].fields.at("Id"), c.firstLabel) << c.what;
+        EXPECT_EQ(lines[21].fields.at("Id"), c.lastLabel) << c.what;
+    }
+}
+
+TEST_F(CoordGridTest, TheFileSizeIsWhatTheWriterWrites)
+{
+    // Lines and rectangles with extra points, into both kinds of file: the
+    // geometry file is as long as the plan says, and the limits are the
+    // formats' own (32-bit byte offsets; 32-bit counts of 16-bit words).
+    EXPECT_EQ(GridFileLimit(kResultGdb), 2147483647.0);
+    EXPECT_EQ(GridFileLimit(kResultShapefile), 2 * 2147483647.0);
+    struct Case {
+        const char* what;
+        int type;
+        int extra;
+        const char* file;
+        const char* geometry;
+        double points;
+    } const cases[] = {
+        {"lines, GDB", CCoordGridParams::kLines, 3, "lg.gdb", "lg.vec", 3 * (1 + 2 * 4) + 3 * (1 + 2 * 4)},
+        {"lines, Shapefile", CCoordGridParams::kLines, 3, "ls.shp", "ls.shp", 3 * (1 + 2 * 4) + 3 * (1 + 2 * 4)},
+        {"rectangles, GDB", CCoordGridParams::kRectangles, 1, "rg.gdb", "rg.vec", 4 * (1 + 4 * 2)},
+        {"rectangles, Shapefile", CCoordGridParams::kRectangles, 0, "rs.shp", "rs.shp", 4 * 5},
+    };
+    for (const Case& c : cases) {
+        const CCoordGridParams params = [&c] {
+            CCoordGridParams p = Params("500 m", 0, 0, 1000, 1000, 1, c.type);
+            p.extraPoints = c.extra;
+            return p;
+        }();
+        dialogs.changeGrid = [&params](CCoordGridParams& p) { p = params; };
+        newLayer.chosenPath = dir.File(c.file);
+        ASSERT_EQ(Run(), 1) << c.what;
+        CCoordGridPlan plan;
+        ASSERT_TRUE(PlanCoordGrid(params, false, plan)) << c.what;
+        EXPECT_EQ(plan.PointCount(), c.points) << c.what;
+        const int kind = IsResultFileKind(c.file, kResultShapefile) ? kResultShapefile : kResultGdb;
+        const double written = static_cast<double>(std::filesystem::file_size(dir.File(c.geometry)));
+        EXPECT_EQ(GridFileBytes(plan, kind), written) << c.what;
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST_F(CoordGridTest, AGridIsBoundedByTheSizeOfItsFile)
+{
+    // Nothing is written in any case: the new-layer dialog is cancelled,
+    // and must not even be reached where the size stops the grid first.
+    newLayer.ok = false;
+    struct Case {
+        const char* what;
+        const char* step;
+        double extent;
+        int extra;
+        std::vector<int> answers;
+        int dialogs;
+        unsigned buttons;
+        const char* megabytes;
+    } const cases[] = {
+        // 202 lines of 100,101 points each: 323 MB, few objects.
+        {"a large file asks, No", "1 m", 100, 1000, {}, 0, MB_YESNO, "apie 309 MB"},
+        {"a large file asks, Yes", "1 m", 100, 1000, {IDYES}, 1, MB_YESNO, "apie 309 MB"},
+        // 20,002 lines of 10,001 x 1,001 points: no file holds 3 TB.
+        {"beyond every file", "1 m", 10000, 1000, {}, 0, MB_OK, "4096 MB"},
+        {"a small file asks nothing", "1 m", 100, 2, {}, 1, MB_OK, ""},
+    };
+    for (const Case& c : cases) {
+        dialogs.changeGrid = [&c](CCoordGridParams& p) {
+            p = Params(c.step, 0, 0, c.extent, c.extent, 1, CCoordGridParams::kLines);
+            p.extraPoints = c.extra;
+        };
+        user.messages.clear();
+        user.answers.assign(c.answers.begin(), c.answers.end());
+        newLayer.runs = 0;
+        EXPECT_EQ(Run(), 0) << c.what;
+        EXPECT_EQ(newLayer.runs, c.dialogs) << c.what;
+        if (*c.megabytes == '\0') {
+            EXPECT_TRUE(user.messages.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(user.messages.size(), 1u) << c.what;
+        EXPECT_EQ(user.messages[0].type & MB_TYPEMASK, c.buttons) << c.what;
+        EXPECT_NE(user.messages[0].text.find(c.megabytes), std::string::npos) << c.what << ": "
+                                                                              << user.messages[0].text;
+    }
+    EXPECT_TRUE(Folder().empty());
+}
+
+TEST_F(CoordGridTest, AGdbFileTooLargeIsRefusedOnceChosen)
+{
+    // 2,002 lines of 1,001 x 101 points, about 3 GB: a Shapefile could
+    // hold it, a GDB layer cannot; asked, then refused for the GDB file.
+    dialogs.changeGrid = [](CCoordGridParams& p) {
+        p = Params("1 m", 0, 0, 1000, 1000, 1, CCoordGridParams::kLines);
+        p.extraPoints = 100;
+    };
+    user.answers = {IDYES};
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(newLayer.runs, 1);
+    ASSERT_EQ(user.messages.size(), 2u);
+    EXPECT_EQ(user.messages[0].type & MB_TYPEMASK, static_cast<unsigned>(MB_YESNO));
+    EXPECT_EQ(user.messages[1].type & MB_TYPEMASK, static_cast<unsigned>(MB_OK));
+    EXPECT_NE(user.messages[1].text.find(Utf8ToCp1257("GDB sluoksnio failas gali būti ne didesnis kaip 2048 MB")),
+              std::string::npos)
+        << user.messages[1].text;
     EXPECT_EQ(doc.GetLayerCount(), 0);
     EXPECT_TRUE(Folder().empty());
 }

@@ -180,6 +180,44 @@ TEST_F(MobileExportTest, AVilniusMapIsThinnedBeforeDensifyingTo150)
     EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Pašalinta taškų: 2\nPridėta taškų: 2"));
 }
 
+TEST_F(MobileExportTest, ThinningAndPieceLengthsAreMetresInEveryUnit)
+{
+    // The Vilnius street above and a 350 m one elsewhere, on maps in
+    // metres and in kilometres: the same links, the same counts.
+    struct Case {
+        const char* what;
+        const char* map;
+        int units;
+        double metresPerUnit;
+        const char* street;
+        const char* links;
+        const char* message;
+    } const cases[] = {
+        {"Vilnius, metres", "Vilnius.map", kUnitsMetres, 1, "0 0, 100 0.5, 200 0, 400 0",
+         "0 0, 133.3333333 0, 266.6666667 0, 400 0", "Pašalinta taškų: 2\nPridėta taškų: 2"},
+        {"Vilnius, kilometres", "Vilnius.map", kUnitsKilometres, 1000, "0 0, 0.1 0.0005, 0.2 0, 0.4 0",
+         "0 0, 0.1333333333 0, 0.2666666667 0, 0.4 0", "Pašalinta taškų: 2\nPridėta taškų: 2"},
+        {"elsewhere, metres", "map.map", kUnitsMetres, 1, "0 0, 350 0", "0 0, 87.5 0, 175 0, 262.5 0, 350 0",
+         "Pridėta taškų: 3"},
+        {"elsewhere, kilometres", "map.map", kUnitsKilometres, 1000, "0 0, 0.35 0",
+         "0 0, 0.0875 0, 0.175 0, 0.2625 0, 0.35 0", "Pridėta taškų: 3"},
+    };
+    CLayer& streets = AddStreets({{"0 0, 1 0", "Gedimino pr.", "3", 1, 0, 1, "", "1"}});
+    MakeFolders(dir.File("out/"));
+    for (const Case& c : cases) {
+        doc.SetPathName(dir.File(c.map));
+        doc.Settings().mapUnits = c.units;
+        WriteStreetLayer(dir.File("gatves.gdb"), {{c.street, "Gedimino pr.", "3", 1, 0, 1, "", "1"}});
+        user.messages.clear();
+        ASSERT_TRUE(ExportStreetLines(doc, &streets, Out("gat_topo.gdb"))) << c.what;
+        const std::vector<CReadObject> links = ReadObjects(Out("gat_topo.gdb"), CLayer::kLine);
+        ASSERT_EQ(links.size(), 1u) << c.what;
+        EXPECT_EQ(ShapeText(links[0].shape), c.links) << c.what;
+        ASSERT_EQ(user.messages.size(), 1u) << c.what;
+        EXPECT_EQ(user.messages[0].text, Utf8ToCp1257(c.message)) << c.what;
+    }
+}
+
 TEST_F(MobileExportTest, LabelsJoinLinesOfOneCodeAndAddressesTakeTheirNumbers)
 {
     CLayer& streets = DefaultStreets();

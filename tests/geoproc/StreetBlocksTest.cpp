@@ -125,6 +125,79 @@ TEST_F(StreetBlocksTest, BlocksAndStreetSurfacesOfAGrid)
     EXPECT_TRUE(FindMatchingFiles(dir.File("~*")).empty());
 }
 
+// The points of a text in metres written in map units of that many metres.
+std::string InUnits(const std::string& metres, double metresPerUnit)
+{
+    std::string text;
+    for (const CMapPoint& p : ParsePoints(metres))
+        text += (text.empty() ? "" : ", ") + FormatC("%.17g %.17g", p.x / metresPerUnit, p.y / metresPerUnit);
+    return text;
+}
+
+TEST_F(StreetBlocksTest, BlocksAreTheSameInEveryUnitOfLength)
+{
+    // A grid of streets 100 m apart, 10 m wide, with a dead end into one
+    // block, framed at 400 m: its blocks and street surfaces measured in
+    // metres must not depend on the unit the map is drawn in.
+    std::vector<std::string> metres;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string at = std::to_string(k * 100);
+        metres.push_back(at + " 0, " + at + " 400");
+        metres.push_back("0 " + at + ", 400 " + at);
+    }
+    metres.push_back("150 200, 150 260");
+    struct Unit {
+        const char* what;
+        int units;
+        double metresPerUnit;
+    };
+    const Unit units[] = {{"metres", kUnitsMetres, 1},
+                          {"kilometres", kUnitsKilometres, 1000},
+                          {"nautical miles", kUnitsNauticalMiles, 1853}};
+    // Per unit: each block's area in square metres and point count by "ID".
+    std::vector<std::map<int, std::pair<double, int>>> blocks, surfaces;
+    for (const Unit& unit : units) {
+        doc.Settings().mapUnits = unit.units;
+        double mx = 0, my = 0;
+        doc.GetMetresPerUnit(mx, my);
+        ASSERT_EQ(mx, unit.metresPerUnit) << unit.what;
+        const std::string n = std::to_string(unit.units);
+        std::vector<CStreet> streets;
+        for (const std::string& street : metres)
+            streets.push_back({InUnits(street, mx), 10, 1});
+        CLayer& layer = AddStreets("S" + n, "s" + n + ".gdb", streets);
+        AddShapeLayer("R" + n, "r" + n + ".gdb", CLayer::kLine,
+                      {InUnits("0 0, 400 0, 400 400, 0 400, 0 0", mx)});
+        dialogs.editBlocks = [this, &n](CStreetBlockChoice& choice) {
+            choice.frameLayer = "R" + n;
+            choice.blockName = "K" + n;
+            choice.blockPath = dir.File("k" + n + ".gdb");
+            choice.streetName = "G" + n;
+            choice.streetPath = dir.File("g" + n + ".gdb");
+        };
+        ASSERT_EQ(BuildStreetBlocks(layer, doc, false), 1) << unit.what;
+        for (auto [name, into] : {std::pair{"K", &blocks}, std::pair{"G", &surfaces}}) {
+            std::map<int, std::pair<double, int>>& areas = into->emplace_back();
+            for (const CReadObject& object : ReadObjects(dir.File(name + n + ".gdb"), CLayer::kArea))
+                areas[std::atoi(object.fields.at("Id").c_str())] = {object.shape.Area() * mx * my,
+                                                                    object.shape.GetPointCount()};
+        }
+    }
+    EXPECT_EQ(blocks[0].size(), 16u);
+    EXPECT_EQ(surfaces[0].size(), 16u);
+    for (size_t u = 1; u < std::size(units); ++u)
+        for (const auto* of : {&blocks, &surfaces}) {
+            const std::map<int, std::pair<double, int>>& expected = (*of)[0];
+            const std::map<int, std::pair<double, int>>& got = (*of)[u];
+            ASSERT_EQ(got.size(), expected.size()) << units[u].what;
+            for (const auto& [id, area] : expected) {
+                ASSERT_EQ(got.count(id), 1u) << units[u].what << " " << id;
+                EXPECT_NEAR(got.at(id).first, area.first, 1e-6 * area.first) << units[u].what << " " << id;
+                EXPECT_EQ(got.at(id).second, area.second) << units[u].what << " " << id;
+            }
+        }
+}
+
 TEST_F(StreetBlocksTest, StreetsOfNoWidthLeaveBlocksTouchingTheirCentreLines)
 {
     const double a = 50;
