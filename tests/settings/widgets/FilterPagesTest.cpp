@@ -303,7 +303,8 @@ TEST_F(InlineFilterPageTest, AConditionJoinsAFilterTheListCannotShow)
     OpenInline(*parcel);
     EXPECT_TRUE(Rows().empty());
     Type("KODAS", 0, "B1");
-    EXPECT_EQ(EnabledButtons({kAnd, kOr, kEdit, kRemove, kRemoveAll}), (std::vector<int>{kAnd, kOr, kEdit, kRemoveAll}));
+    EXPECT_EQ(EnabledButtons({kAnd, kOr, kEdit, kRemove, kRemoveAll}),
+              (std::vector<int>{kAnd, kOr, kEdit, kRemoveAll}));
     // "Keisti" with no row chosen joins with AND.
     Click(kEdit);
     Type("KAINA", 4, "2");
