@@ -8,7 +8,7 @@ class QListWidget;
 // What the two filter pages share: the condition list 1044 over the
 // working copy's filter, its two remove buttons, and OK, which writes the
 // filter only when the list was changed (so a filter written elsewhere,
-// which the list shows only in part, stays as it was to the byte).
+// which the list shows only in part, stays as it was).
 class CFilterListPage : public CLayerSheetPage {
 public:
     CFilterListPage(std::string caption, CLayerPropSheet& sheet);
