@@ -7,6 +7,10 @@
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -22,14 +26,39 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && EqualsNoCase1257(text.substr(0, prefix.size()), prefix);
 }
 
-// The number after a token's prefix; 1 when none stands there.
-double TokenNumber(std::string_view rest, bool integer)
+// Numeric fields are read and written through doubles: whole numbers
+// beyond this would be written rounded.
+constexpr long long kExactInDouble = 1LL << 53;
+
+// The number after a token's prefix as a double reads it (1 when none
+// stands there), and the text it was read from.
+double TokenNumber(std::string_view rest, std::string& typed)
 {
     size_t consumed = 0;
     const double value = ParseDoubleC(rest, &consumed);
     if (consumed == 0)
         return 1;
-    return integer ? static_cast<double>(AtollC(rest)) : value;
+    typed = rest.substr(0, consumed);
+    typed.erase(0, typed.find_first_not_of(" \t\n\r\v\f"));
+    return value;
+}
+
+// The whole number at the start of a token's number, as AtollC reads it (a
+// sign, then digits); false when the digits pass the range of long long,
+// which AtollC would clamp.
+bool ReadWholeNumber(std::string_view typed, long long& value)
+{
+    const bool negative = !typed.empty() && typed.front() == '-';
+    if (!typed.empty() && (typed.front() == '-' || typed.front() == '+'))
+        typed.remove_prefix(1);
+    unsigned long long magnitude = 0;
+    if (std::from_chars(typed.data(), typed.data() + typed.size(), magnitude).ec == std::errc::result_out_of_range)
+        return false;
+    constexpr auto kMost = static_cast<unsigned long long>(LLONG_MAX);
+    if (magnitude > kMost + (negative ? 1 : 0))
+        return false;
+    value = negative ? static_cast<long long>(0 - magnitude) : static_cast<long long>(magnitude);
+    return true;
 }
 
 } // namespace
@@ -53,10 +82,14 @@ CValueToken ParseValueToken(std::string_view value)
         token.text = name.substr(0, name.find(']'));
     } else if (StartsWithNoCase(value, "{=num(")) {
         token.kind = CValueToken::kNumbering;
-        token.number = TokenNumber(value.substr(6), true);
+        token.first = 1;
+        TokenNumber(value.substr(6), token.text);
+        if (!token.text.empty())
+            token.outOfRange = !ReadWholeNumber(token.text, token.first);
     } else if (value.substr(0, 3) == "{=+") {
         token.kind = CValueToken::kIncrement;
-        token.number = TokenNumber(value.substr(3), false);
+        token.number = TokenNumber(value.substr(3), token.text);
+        token.outOfRange = !std::isfinite(token.number);
     } else {
         token.kind = CValueToken::kNothing;
     }
@@ -80,12 +113,12 @@ int CFieldValueChange::Apply(const std::vector<int32_t>& records)
         m_failed = true;
         return 0;
     }
-    if (DbfRefuseIfReadOnly(*handle) || !DbfLock(*handle)) {
+    if (!TokenFits(records) || DbfRefuseIfReadOnly(*handle) || !DbfLock(*handle)) {
         m_failed = true;
         return 0;
     }
     int written = 0;
-    long ordinal = 0;
+    long long ordinal = 0;
     for (const int32_t record : records) {
         if (record < 0)
             continue;
@@ -103,13 +136,38 @@ int CFieldValueChange::Apply(const std::vector<int32_t>& records)
     return written;
 }
 
-CFieldValueChange::Step CFieldValueChange::ApplyTo(int record, long ordinal)
+bool CFieldValueChange::TokenFits(const std::vector<int32_t>& records) const
+{
+    if (m_token.outOfRange) {
+        TellTooWide(m_token.text);
+        return false;
+    }
+    std::string text;
+    if (m_token.kind == CValueToken::kRecordNumber) {
+        const int32_t last = records.empty() ? -1 : *std::max_element(records.begin(), records.end());
+        return last < 0 || IntegerText(last + 1LL, text);
+    }
+    if (m_token.kind != CValueToken::kNumbering)
+        return true;
+    const long long count = std::count_if(records.begin(), records.end(), [](int32_t r) { return r >= 0; });
+    if (count == 0)
+        return true;
+    // The widest numbers stand at the ends.
+    if (m_token.first > LLONG_MAX - (count - 1)) {
+        const auto last = static_cast<unsigned long long>(m_token.first) + static_cast<unsigned long long>(count - 1);
+        TellTooWide(FormatC("%llu", last));
+        return false;
+    }
+    return IntegerText(m_token.first, text) && IntegerText(m_token.first + (count - 1), text);
+}
+
+CFieldValueChange::Step CFieldValueChange::ApplyTo(int record, long long ordinal)
 {
     std::string text;
     switch (m_token.kind) {
     case CValueToken::kPlain: {
         const char type = m_table.GetFieldType(m_field);
-        if ((type == 'N' || type == 'F') && !NumberText(AtofC(m_token.text), false, text))
+        if ((type == 'N' || type == 'F') && !NumberText(AtofC(m_token.text), text))
             return Step::kFailed;
         return Write(record, m_token.text);
     }
@@ -120,17 +178,17 @@ CFieldValueChange::Step CFieldValueChange::ApplyTo(int record, long ordinal)
         m_table.GetFieldString(m_field, text);
         return Write(record, m_token.kind == CValueToken::kUpper ? ToUpper1257(text) : Cp1257ToLatin1BestFit(text));
     case CValueToken::kRecordNumber:
-        if (!NumberText(record + 1.0, true, text))
+        if (!IntegerText(record + 1LL, text))
             return Step::kFailed;
         return Write(record, text);
     case CValueToken::kNumbering:
-        if (!NumberText(m_token.number + static_cast<double>(ordinal), true, text))
+        if (!IntegerText(m_token.first + ordinal, text))
             return Step::kFailed;
         return Write(record, text);
     case CValueToken::kIncrement:
         if (!ReadRecord(record))
             return Step::kFailed;
-        if (!NumberText(DbfGetDouble(*m_table.GetHandle(), m_field) + m_token.number, false, text))
+        if (!NumberText(DbfGetDouble(*m_table.GetHandle(), m_field) + m_token.number, text))
             return Step::kFailed;
         return Write(record, text);
     case CValueToken::kCopyField: {
@@ -157,7 +215,7 @@ CFieldValueChange::Step CFieldValueChange::ApplyTo(int record, long ordinal)
     return Step::kUnchanged;
 }
 
-bool CFieldValueChange::NumberText(double value, bool integer, std::string& text) const
+bool CFieldValueChange::NumberText(double value, std::string& text) const
 {
     const char type = m_table.GetFieldType(m_field);
     const int length = m_table.GetFieldLength(m_field);
@@ -166,12 +224,32 @@ bool CFieldValueChange::NumberText(double value, bool integer, std::string& text
     if (type == 'N' || type == 'F') {
         fits = DbfNumberText(*m_table.GetHandle(), m_field, value, text);
     } else {
-        text = integer && decimals == 0 ? FormatC("%*lld", length, static_cast<long long>(value))
-                                        : FormatC("%*.*f", length, decimals, value);
+        text = FormatC("%*.*f", length, decimals, value);
+        fits = std::isfinite(value) && static_cast<int>(text.size()) <= length;
+    }
+    if (!fits)
+        TellTooWide(FormatC("%.*f", decimals, value));
+    return fits;
+}
+
+bool CFieldValueChange::IntegerText(long long value, std::string& text) const
+{
+    const char type = m_table.GetFieldType(m_field);
+    const int length = m_table.GetFieldLength(m_field);
+    const int decimals = m_table.GetFieldDecimals(m_field);
+    bool fits;
+    if (type == 'N' || type == 'F') {
+        fits = value >= -kExactInDouble && value <= kExactInDouble &&
+               DbfNumberText(*m_table.GetHandle(), m_field, static_cast<double>(value), text);
+    } else {
+        std::string digits = FormatC("%lld", value);
+        if (decimals > 0)
+            digits += "." + std::string(static_cast<size_t>(decimals), '0');
+        text = FormatC("%*s", length, digits.c_str());
         fits = static_cast<int>(text.size()) <= length;
     }
     if (!fits)
-        TellTooWide(integer ? FormatC("%lld", static_cast<long long>(value)) : FormatC("%.*f", decimals, value));
+        TellTooWide(FormatC("%lld", value));
     return fits;
 }
 

@@ -15,24 +15,34 @@ class CDbfTable;
 //   "{=upper}"  the text in capitals (any case)
 //   "{=recno}"  the record number plus 1 (any case)
 //   "{=[NAME]"  the value of field NAME of the same record
-//   "{=num(n"   n, n + 1, n + 2, ... in walk order (any case; 1 for no n)
+//   "{=num(n"   n, n + 1, n + 2, ... in walk order (any case; 1 for no n;
+//               n a whole number, read up to what is not a digit)
 //   "{=+n"      the field's number plus n (1 for no n)
 // Any other "{=" text changes nothing.
 struct CValueToken {
     enum Kind { kPlain, kLatin1, kUpper, kRecordNumber, kCopyField, kNumbering, kIncrement, kNothing };
 
     Kind kind = kPlain;
-    // The value of kPlain, the field name of kCopyField.
+    // The value of kPlain, the field name of kCopyField, the number as
+    // typed of kNumbering and kIncrement.
     std::string text;
-    // The first number of kNumbering, the addend of kIncrement.
+    // The first number of kNumbering.
+    long long first = 0;
+    // The addend of kIncrement.
     double number = 0;
+    // The number typed lies beyond what can be counted (a whole number
+    // past the 64-bit range) or added (no finite double).
+    bool outOfRange = false;
 };
 
 CValueToken ParseValueToken(std::string_view value);
 
 // Writes the value into the field of each record in turn (code page
 // 1257); entries of -1 are passed over. The table is tested once first (a
-// read-only or damaged table: message 1044, nothing written) and held
+// read-only or damaged table: message 1044, nothing written), and so is a
+// token whose numbers are known before the walk: a number typed out of
+// range, or a numbering or record number that the field cannot hold at
+// its widest, gives one message and nothing is written. The table is held
 // locked for the walk; the first record whose value does not fit the
 // field, or whose write fails, ends it after one message, the records
 // before it staying written. The records written.
@@ -46,11 +56,17 @@ public:
 
 private:
     enum class Step { kWritten, kUnchanged, kFailed };
-    Step ApplyTo(int record, long ordinal);
+    Step ApplyTo(int record, long long ordinal);
+    // False after one message when the token's numbers cannot all be written.
+    bool TokenFits(const std::vector<int32_t>& records) const;
     // A number as the field takes it: the store's own text for numeric
-    // fields, "%*ld" (or "%*.*lf" with decimals) for integers and
-    // "%*.*lf" for others; false after the message when it does not fit.
-    bool NumberText(double value, bool integer, std::string& text) const;
+    // fields, "%*.*f" for others; false after the message when it does
+    // not fit.
+    bool NumberText(double value, std::string& text) const;
+    // A whole number as the field takes it, every digit exact: "%*lld"
+    // (with zero decimals when the field has some) for other fields;
+    // false after the message when it does not fit.
+    bool IntegerText(long long value, std::string& text) const;
     // False after the message when the record cannot be read.
     bool ReadRecord(int record);
     Step Write(int record, const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "core/DateSerial.h"
 #include "layers/Layer.h"
+#include "platform/Codepage.h"
 #include "platform/NumberText.h"
 #include "shell/FieldText.h"
 
@@ -78,6 +79,33 @@ void SkipSpaces(std::string_view text, size_t& pos)
         ++pos;
 }
 
+bool HoldsParenthesis(std::string_view word)
+{
+    return word.find_first_of("()") != std::string_view::npos;
+}
+
+// The logical operator, as the filter language reads it (any case), that
+// begins the text: its length, 0 when none does.
+size_t LeadingJoin(std::string_view text)
+{
+    for (const std::string_view op : {".AND.", ".OR.", ".XOR.", "AND", "OR", "XOR"}) {
+        if (text.size() < op.size() || !EqualsNoCase1257(text.substr(0, op.size()), op))
+            continue;
+        // A bare word must end there, not begin a longer name.
+        if (op.front() != '.' && op.size() < text.size() && text[op.size()] != ' ' && text[op.size()] != '(')
+            continue;
+        return op.size();
+    }
+    return 0;
+}
+
+void AddWord(std::string& text, std::string_view word)
+{
+    if (!text.empty())
+        text += ' ';
+    text += word;
+}
+
 } // namespace
 
 const char* CFilterCondition::OperatorText(int op)
@@ -105,8 +133,11 @@ size_t CFilterCondition::Parse(std::string_view text)
     if (pos >= text.size() || text[pos] != '(')
         return 0;
     ++pos;
+    // A row must hold its parentheses whole, so that a row edited or
+    // removed leaves the rest of the text as it was: a field or an
+    // unquoted value holding one is not a condition of this form.
     std::string readField, readOperator;
-    if (!ReadWord(text, pos, readField) || !ReadWord(text, pos, readOperator))
+    if (!ReadWord(text, pos, readField) || HoldsParenthesis(readField) || !ReadWord(text, pos, readOperator))
         return 0;
     const auto known = std::find(std::begin(kOperators), std::end(kOperators), readOperator);
     if (known == std::end(kOperators) || pos >= text.size())
@@ -132,6 +163,8 @@ size_t CFilterCondition::Parse(std::string_view text)
         if (close == std::string_view::npos || close == pos || close - pos > kMaxWord)
             return 0;
         readValue.assign(text.substr(pos, close - pos));
+        if (HoldsParenthesis(readValue))
+            return 0;
         readIsField = !IsDigit(first);
         pos = close + 1;
     }
@@ -245,13 +278,26 @@ void CFilterConditionList::Load(std::string_view filter, const CLayer& layer)
 {
     m_rows.clear();
     m_changed = false;
-    m_unread = false;
     CFilterCondition condition;
     while (const size_t used = condition.Parse(filter)) {
         Add(condition, layer);
         filter.remove_prefix(used);
     }
-    m_unread = filter.find_first_not_of(' ') != std::string_view::npos;
+    m_keptAt = GetCount();
+    m_keptJoin.clear();
+    size_t pos = 0;
+    SkipSpaces(filter, pos);
+    filter.remove_prefix(pos);
+    filter = filter.substr(0, filter.find_last_not_of(' ') + 1);
+    m_kept = filter;
+    // The conjunction goes apart, to be dropped once nothing stands before it.
+    const size_t join = LeadingJoin(filter);
+    pos = join;
+    SkipSpaces(filter, pos);
+    if (join > 0 && pos < filter.size()) {
+        m_keptJoin = filter.substr(0, join);
+        m_kept = filter.substr(pos);
+    }
 }
 
 void CFilterConditionList::Add(const CFilterCondition& condition, const CLayer& layer)
@@ -280,7 +326,7 @@ CFilterCondition CFilterConditionList::GetCondition(int row) const
 
 int CFilterConditionList::GetRowConjunction(int row) const
 {
-    if (row <= 0)
+    if (StartsFilter(row))
         return CFilterCondition::kFirst;
     const std::string& shown = GetDisplay(row);
     if (shown.starts_with(kAndDisplay))
@@ -292,7 +338,7 @@ int CFilterConditionList::GetRowConjunction(int row) const
 
 void CFilterConditionList::Append(CFilterCondition condition, int conjunction, const CLayer& layer)
 {
-    condition.conjunction = m_rows.empty() ? CFilterCondition::kFirst : conjunction;
+    condition.conjunction = HasFilter() ? conjunction : CFilterCondition::kFirst;
     Add(condition, layer);
     m_changed = true;
 }
@@ -312,7 +358,9 @@ int CFilterConditionList::Remove(int row)
         return std::min(row, GetCount() - 1);
     m_rows.erase(m_rows.begin() + row);
     m_changed = true;
-    if (row == 0 && !m_rows.empty()) {
+    if (row < m_keptAt)
+        --m_keptAt;
+    if (row == 0 && !m_rows.empty() && StartsFilter(0)) {
         Row& first = m_rows.front();
         if (!DropPrefix(first.display, kAndDisplay))
             DropPrefix(first.display, kOrDisplay);
@@ -325,16 +373,28 @@ int CFilterConditionList::Remove(int row)
 void CFilterConditionList::RemoveAll()
 {
     m_rows.clear();
+    m_kept.clear();
+    m_keptJoin.clear();
+    m_keptAt = 0;
     m_changed = true;
 }
 
 std::string CFilterConditionList::GetFilterText() const
 {
+    const size_t keptAt = HasUnreadText() ? static_cast<size_t>(m_keptAt) : m_rows.size();
     std::string text;
-    for (const Row& row : m_rows) {
-        if (!text.empty())
-            text += ' ';
-        text += row.expr;
-    }
+    for (size_t row = 0; row < keptAt; ++row)
+        AddWord(text, m_rows[row].expr);
+    if (!HasUnreadText())
+        return text;
+    if (keptAt > 0 && !m_keptJoin.empty())
+        AddWord(text, m_keptJoin);
+    AddWord(text, m_kept);
+    if (keptAt == m_rows.size())
+        return text;
+    // The filter read stays one whole beside the conditions joined to it.
+    text = "(" + text + ")";
+    for (size_t row = keptAt; row < m_rows.size(); ++row)
+        AddWord(text, m_rows[row].expr);
     return text;
 }

@@ -61,13 +61,21 @@ bool GetConditionValues(const CLayer& layer, const std::string& field, std::vect
 // The conditions of a filter page, each row with its expression and its
 // display text. The filter text is the expression forms joined by single
 // spaces.
+//
+// A filter written elsewhere may hold more than the rows can show: the
+// text after the last condition that parses is kept as it stands, after
+// the rows read before it, and is written back with them. Conditions
+// appended later join the filter read as one whole: what stands before
+// them is then written in parentheses.
 class CFilterConditionList {
 public:
     // The conditions at the start of the text, up to the first that does
-    // not parse; the list counts as unchanged.
+    // not parse, and the rest kept; the list counts as unchanged.
     void Load(std::string_view filter, const CLayer& layer);
-    // The loaded text went on past its last condition that parsed.
-    bool HasUnreadText() const { return m_unread; }
+    // The list keeps a part of the loaded text that it cannot show.
+    bool HasUnreadText() const { return !m_kept.empty(); }
+    // There are rows or a kept part for a new condition to join.
+    bool HasFilter() const { return !m_rows.empty() || HasUnreadText(); }
 
     int GetCount() const { return static_cast<int>(m_rows.size()); }
     bool IsEmpty() const { return m_rows.empty(); }
@@ -76,17 +84,19 @@ public:
     const std::string& GetDisplay(int row) const;
     // The row's condition as its expression reads; a default one outside the rows.
     CFilterCondition GetCondition(int row) const;
-    // The conjunction an edited row keeps: none for the first row, else as
-    // its display text begins ("AND ", "OR "), else none.
+    // The conjunction an edited row keeps: none for the start of the
+    // filter, else as its display text begins ("AND ", "OR "), else none.
     int GetRowConjunction(int row) const;
 
-    // Appends with the conjunction, or with none when the list is empty.
+    // Appends with the conjunction, or with none when there is no filter.
     void Append(CFilterCondition condition, int conjunction, const CLayer& layer);
     // Replaces the row, which keeps its conjunction; nothing outside the rows.
     void Replace(int row, CFilterCondition condition, const CLayer& layer);
-    // Removes the row; a new first row loses its conjunction. The row to
-    // select next: the same index, else the last, -1 when none is left.
+    // Removes the row; whatever then starts the filter loses its
+    // conjunction. The row to select next: the same index, else the last,
+    // -1 when none is left.
     int Remove(int row);
+    // Empties the list and drops the kept part too.
     void RemoveAll();
 
     std::string GetFilterText() const;
@@ -101,8 +111,15 @@ private:
         std::string display;
     };
     void Add(const CFilterCondition& condition, const CLayer& layer);
+    // The row starts the filter: the first, with no kept part before it.
+    bool StartsFilter(int row) const { return row <= 0 && !(HasUnreadText() && m_keptAt == 0); }
 
     std::vector<Row> m_rows;
+    // The kept text without the conjunction that joined it to the rows
+    // before it (m_keptJoin, written only while rows stand there).
+    std::string m_kept;
+    std::string m_keptJoin;
+    // The rows before the kept part.
+    int m_keptAt = 0;
     bool m_changed = false;
-    bool m_unread = false;
 };

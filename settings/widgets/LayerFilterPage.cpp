@@ -223,12 +223,13 @@ void CLayerFilterPage::UpdateButtons()
     const bool field = !SelectedText(FindControl<QListWidget>(this, kFieldList)).empty();
     const bool second = !SelectedText(FindControl<QListWidget>(this, kSecondFieldList)).empty();
     const bool makable = field && (m_mode != 1 || second);
-    const bool rows = !m_conditions.IsEmpty();
-    EnableDlgItem(this, kAndButton, makable && rows);
-    EnableDlgItem(this, kOrButton, makable && rows);
+    // A filter that the list shows only in part can still be joined and removed.
+    const bool filter = m_conditions.HasFilter();
+    EnableDlgItem(this, kAndButton, makable && filter);
+    EnableDlgItem(this, kOrButton, makable && filter);
     EnableDlgItem(this, kEditButton, makable);
-    EnableDlgItem(this, kRemoveButton, rows);
-    EnableDlgItem(this, kRemoveAllButton, rows || (m_conditions.HasUnreadText() && !m_conditions.IsChanged()));
+    EnableDlgItem(this, kRemoveButton, !m_conditions.IsEmpty());
+    EnableDlgItem(this, kRemoveAllButton, filter);
 }
 
 void CLayerFilterPage::OnFieldChosen()

@@ -48,15 +48,15 @@ void CLayerFilterPage1::OnInitDialog()
 void CLayerFilterPage1::UpdateButtons()
 {
     const bool dialog = static_cast<bool>(LayerSheetHooks().filterCondition);
-    const bool rows = !m_conditions.IsEmpty();
+    // A filter that the list shows only in part can still be joined and removed.
+    const bool filter = m_conditions.HasFilter();
     const bool selected = GetSelectedRow() >= 0;
     EnableDlgItem(this, kNewButton, dialog);
-    EnableDlgItem(this, kAndButton, dialog && rows);
-    EnableDlgItem(this, kOrButton, dialog && rows);
+    EnableDlgItem(this, kAndButton, dialog && filter);
+    EnableDlgItem(this, kOrButton, dialog && filter);
     EnableDlgItem(this, kEditButton, dialog && selected);
     EnableDlgItem(this, kRemoveButton, selected);
-    // A filter whose text the list could not read can still be removed.
-    EnableDlgItem(this, kRemoveAllButton, rows || (m_conditions.HasUnreadText() && !m_conditions.IsChanged()));
+    EnableDlgItem(this, kRemoveAllButton, filter);
 }
 
 bool CLayerFilterPage1::AskCondition(CFilterCondition& condition)

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -100,11 +102,11 @@ TEST_F(TableCommands, NumbersFollowTheWalkSelectedRowsInDisplayOrderAllInListOrd
 TEST_F(TableCommands, ANumberThatDoesNotFitStopsTheWalkWithOneMessage)
 {
     ASSERT_TRUE(Open());
-    EXPECT_EQ(Change(AllRows(), "N", "{=num(99998"), 2);
+    EXPECT_EQ(Change(AllRows(), "N", "{=+99993"), 3);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_NE(user.messages[0].text.find("100000"), std::string::npos);
     // The records before stay, the rest as they were: no "*" written.
-    EXPECT_EQ(FileColumn("N"), (Texts{"99998", "99999", "4", "7"}));
+    EXPECT_EQ(FileColumn("N"), (Texts{"99995", "99993", "99997", "7"}));
 
     user.messages.clear();
     EXPECT_EQ(Change(AllRows(), "V", "123456789"), 0);
@@ -117,8 +119,79 @@ TEST_F(TableCommands, ANumberThatDoesNotFitStopsTheWalkWithOneMessage)
     ASSERT_EQ(Change({2}, "CODE", "999999"), 1);
     EXPECT_EQ(Change({1, 2}, "N", "{=[CODE]"), 1);
     EXPECT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(FileColumn("N"), (Texts{"99998", "99999", "4", "7"}));
-    EXPECT_EQ(Column("N"), (Texts{"99998", "99999", "4", "7"}));
+    EXPECT_EQ(FileColumn("N"), (Texts{"99995", "99993", "99997", "7"}));
+    EXPECT_EQ(Column("N"), (Texts{"99995", "99993", "99997", "7"}));
+}
+
+TEST_F(TableCommands, NumbersTheFieldCannotHoldAreRefusedBeforeAnythingIsWritten)
+{
+    // A long text, a wide whole number, a short one, a wide one with decimals.
+    const auto make = [this] {
+        return MakeLayer({{"T", 'C', 24, 0}, {"W", 'N', 20, 0}, {"S", 'N', 5, 0}, {"D", 'N', 24, 2}},
+                         {{"a", "1", "1", "1"}, {"b", "2", "2", "2"}, {"c", "3", "3", "3"}});
+    };
+    struct Case {
+        const char* value;
+        const char* field;
+        // The number the one message names; none when all is written.
+        const char* refused;
+        Texts after;
+    };
+    const Case cases[] = {
+        // Past the 64-bit range: typed, or reached by the walk.
+        {"{=num(9223372036854775807", "T", "9223372036854775809", {}},
+        {"{=num(9223372036854775808", "T", "9223372036854775808", {}},
+        {"{=num(99999999999999999999999", "T", "99999999999999999999999", {}},
+        {"{=num(-9223372036854775809", "T", "-9223372036854775809", {}},
+        {"{=num(9223372036854775805", "T", nullptr,
+         {"9223372036854775805", "9223372036854775806", "9223372036854775807"}},
+        {"{=num(-9223372036854775808", "T", nullptr,
+         {"-9223372036854775808", "-9223372036854775807", "-9223372036854775806"}},
+        // Numeric fields go through doubles: every whole number exact, or none written.
+        {"{=num(9007199254740991", "W", "9007199254740993", {}},
+        {"{=num(9007199254740990", "W", nullptr, {"9007199254740990", "9007199254740991", "9007199254740992"}},
+        {"{=num(-9007199254740993", "D", "-9007199254740993", {}},
+        // Wider than the field at either end.
+        {"{=num(99998", "S", "100000", {}},
+        {"{=num(-99999", "S", "-99999", {}},
+        {"{=num(99997", "S", nullptr, {"99997", "99998", "99999"}},
+        {"{=num(-9999", "S", nullptr, {"-9999", "-9998", "-9997"}},
+        // An addend no double holds.
+        {"{=+1e999", "T", "1e999", {}},
+        {"{=+-1e999", "D", "-1e999", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " into " + c.field);
+        model.reset();
+        doc.reset();
+        ASSERT_NO_FATAL_FAILURE(make());
+        ASSERT_TRUE(Open());
+        const Texts old = FileColumn(c.field);
+        user.messages.clear();
+        if (c.refused) {
+            EXPECT_EQ(Change(AllRows(), c.field, c.value), 0);
+            EXPECT_EQ(user.messages.size(), 1u);
+            for (const auto& message : user.messages)
+                EXPECT_NE(message.text.find(std::string("\"") + c.refused), std::string::npos) << message.text;
+            EXPECT_EQ(FileColumn(c.field), old);
+        } else {
+            EXPECT_EQ(Change(AllRows(), c.field, c.value), 3);
+            EXPECT_TRUE(user.messages.empty());
+            EXPECT_EQ(FileColumn(c.field), c.after);
+        }
+    }
+
+    // Record numbers up to 10 into a field of one digit.
+    model.reset();
+    doc.reset();
+    ASSERT_NO_FATAL_FAILURE(MakeLayer({{"R", 'N', 1, 0}}, std::vector<Texts>(10, Texts{"0"})));
+    ASSERT_TRUE(Open());
+    user.messages.clear();
+    EXPECT_EQ(Change(AllRows(), "R", "{=recno}"), 0);
+    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(FileColumn("R"), Texts(10, "0"));
+    EXPECT_EQ(Change({0, 8}, "R", "{=recno}"), 2);
+    EXPECT_EQ(FileColumn("R")[8], "9");
 }
 
 TEST_F(TableCommands, ADamagedTableIsRefusedOnceAndNothingChanges)
@@ -162,6 +235,8 @@ TEST_F(TableCommands, TokensParse)
         CValueToken::Kind kind;
         const char* text;
         double number;
+        long long first = 0;
+        bool outOfRange = false;
     };
     const Case cases[] = {
         {"Sodas", CValueToken::kPlain, "Sodas", 0},
@@ -171,11 +246,17 @@ TEST_F(TableCommands, TokensParse)
         {"{=ReCnO}", CValueToken::kRecordNumber, "", 0},
         {"{=[KODAS]", CValueToken::kCopyField, "KODAS", 0},
         {"{=[KODAS", CValueToken::kCopyField, "KODAS", 0},
-        {"{=Num(12", CValueToken::kNumbering, "", 12},
-        {"{=num(", CValueToken::kNumbering, "", 1},
-        {"{=num()", CValueToken::kNumbering, "", 1},
+        {"{=Num(12", CValueToken::kNumbering, "12", 0, 12},
+        {"{=num(", CValueToken::kNumbering, "", 0, 1},
+        {"{=num()", CValueToken::kNumbering, "", 0, 1},
+        {"{=num( +7.9x", CValueToken::kNumbering, "+7.9", 0, 7},
+        {"{=num(-9223372036854775808", CValueToken::kNumbering, "-9223372036854775808", 0, LLONG_MIN},
+        {"{=num(0009223372036854775807", CValueToken::kNumbering, "0009223372036854775807", 0, LLONG_MAX},
+        {"{=num(9223372036854775808", CValueToken::kNumbering, "9223372036854775808", 0, 1, true},
+        {"{=num(-9223372036854775809", CValueToken::kNumbering, "-9223372036854775809", 0, 1, true},
         {"{=+", CValueToken::kIncrement, "", 1},
-        {"{=+-0.5", CValueToken::kIncrement, "", -0.5},
+        {"{=+-0.5", CValueToken::kIncrement, "-0.5", -0.5},
+        {"{=+1e999", CValueToken::kIncrement, "1e999", HUGE_VAL, 0, true},
         {"{=upper", CValueToken::kNothing, "", 0},
     };
     for (const Case& c : cases) {
@@ -184,6 +265,10 @@ TEST_F(TableCommands, TokensParse)
         EXPECT_EQ(token.kind, c.kind);
         EXPECT_EQ(token.text, c.text);
         EXPECT_DOUBLE_EQ(token.number, c.number);
+        if (!c.outOfRange) {
+            EXPECT_EQ(token.first, c.first);
+        }
+        EXPECT_EQ(token.outOfRange, c.outOfRange);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,10 @@ TEST_F(FilterConditionTest, MalformedTextsLoadUpToTheFirstBadCondition)
         {"(PAV  = 1)", 0, true},                               // an empty operator
         {"( = 1)", 0, true},                                   // an empty field
         {"(PAV = )", 0, true},                                 // an empty value
+        // Parentheses a row would not hold whole.
+        {"(PAV = LEFT(KODAS, 2))", 0, true},
+        {"((PAV = \"a\") .OR. (PLOTAS > 3))", 0, true},
+        {"(PAV = \"(\") .AND. (UPPER(KODAS) = \"B1\")", 1, true},
         {"  (PAV = 1)  .OR.  (PLOTAS = 2) ", 2, false},
     };
     for (const auto& c : cases) {
@@ -272,6 +277,106 @@ TEST_F(FilterConditionTest, MalformedTextsLoadUpToTheFirstBadCondition)
     unread.RemoveAll();
     EXPECT_TRUE(unread.IsChanged());
     EXPECT_EQ(unread.GetFilterText(), "");
+}
+
+TEST_F(FilterConditionTest, TextTheListCannotShowIsKeptAndJoined)
+{
+    using Edit = std::function<void(CFilterConditionList&)>;
+    const auto append = [this](const char* field, int op, int conjunction, const char* typed) {
+        return [=, this](CFilterConditionList& list) {
+            C condition;
+            condition.field = field;
+            condition.op = op;
+            ASSERT_TRUE(condition.SetTypedValue(TypeOf(field), typed));
+            list.Append(condition, conjunction, *parcels.layer);
+        };
+    };
+    const auto remove = [](int row) { return [row](CFilterConditionList& list) { list.Remove(row); }; };
+    const auto replace = [this](int row, const char* field, int op, const char* typed) {
+        return [=, this](CFilterConditionList& list) {
+            C condition;
+            condition.field = field;
+            condition.op = op;
+            ASSERT_TRUE(condition.SetTypedValue(TypeOf(field), typed));
+            list.Replace(row, condition, *parcels.layer);
+        };
+    };
+    const std::string unreadable = "UPPER(PAV) = \"VILNIUS\"";
+    const std::string mixed = "(PAV = \"a\") .AND. LEFT(KODAS, 1) = \"B\"";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::vector<Edit> edits;
+        std::string text;
+        Names shown;
+    };
+    const Case cases[] = {
+        {"a condition joined to a filter shown not at all",
+         unreadable,
+         {append("PLOTAS", 2, C::kAnd, "50")},
+         "(UPPER(PAV) = \"VILNIUS\") .AND. (PLOTAS > 50)",
+         {"AND [Plotas, ha] > 50"}},
+        {"the filter read stays one whole beside the conditions joined",
+         "PAV = \"a\" .OR. PLOTAS > 3",
+         {append("KODAS", 0, C::kAnd, "B1"), append("KAINA", 4, C::kOr, "2")},
+         "(PAV = \"a\" .OR. PLOTAS > 3) .AND. (KODAS = \"B1\") .OR. (KAINA < 2)",
+         {"AND [KODAS] = \"B1\"", "OR [KAINA] < 2"}},
+        {"with the rows read before the kept part",
+         mixed,
+         {append("PLOTAS", 2, C::kOr, "3")},
+         "((PAV = \"a\") .AND. LEFT(KODAS, 1) = \"B\") .OR. (PLOTAS > 3)",
+         {"[Pavadinimas] = \"a\"", "OR [Plotas, ha] > 3"}},
+        {"a row read before it edited", mixed, {replace(0, "KODAS", 1, "X")},
+         "(KODAS <> \"X\") .AND. LEFT(KODAS, 1) = \"B\"", {"[KODAS] <> \"X\""}},
+        {"the kept part starting the filter loses its conjunction", mixed, {remove(0)}, "LEFT(KODAS, 1) = \"B\"", {}},
+        {"a conjunction in any case, then a condition joined",
+         "(PAV = \"a\") .or.  LEFT(KODAS, 1) = \"B\" ",
+         {remove(0), append("PLOTAS", 2, C::kAnd, "3")},
+         "(LEFT(KODAS, 1) = \"B\") .AND. (PLOTAS > 3)",
+         {"AND [Plotas, ha] > 3"}},
+        {"rows before the kept part removed one by one",
+         "(PAV = \"a\") .OR. (PLOTAS > 3) AND UPPER(KODAS) = \"B1\"",
+         {remove(1)},
+         "(PAV = \"a\") AND UPPER(KODAS) = \"B1\"",
+         {"[Pavadinimas] = \"a\""}},
+        {"", "(PAV = \"a\") .OR. (PLOTAS > 3) AND UPPER(KODAS) = \"B1\"", {remove(0), remove(0)},
+         "UPPER(KODAS) = \"B1\"", {}},
+        {"a joined row edited keeps its conjunction",
+         unreadable,
+         {append("PLOTAS", 2, C::kOr, "50"), replace(0, "PLOTAS", 4, "5")},
+         "(UPPER(PAV) = \"VILNIUS\") .OR. (PLOTAS < 5)",
+         {"OR [Plotas, ha] < 5"}},
+        {"the joined rows removed again", unreadable, {append("PLOTAS", 2, C::kAnd, "50"), remove(0)}, unreadable, {}},
+        {"removing the whole filter drops the kept part too",
+         mixed,
+         {[](CFilterConditionList& list) { list.RemoveAll(); }, append("PLOTAS", 2, C::kAnd, "50")},
+         "(PLOTAS > 50)",
+         {"[Plotas, ha] > 50"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + (" " + c.stored));
+        CFilterConditionList list;
+        list.Load(c.stored, *parcels.layer);
+        ASSERT_TRUE(list.HasUnreadText());
+        for (const Edit& edit : c.edits)
+            edit(list);
+        EXPECT_TRUE(list.IsChanged());
+        EXPECT_EQ(list.GetFilterText(), c.text);
+        EXPECT_EQ(Shown(list), c.shown);
+        EXPECT_TRUE(Compiles(c.text)) << c.text;
+
+        CFilterConditionList again;
+        again.Load(c.text, *parcels.layer);
+        EXPECT_EQ(again.GetFilterText(), c.text);
+    }
+
+    // Before the kept part no condition starts the filter.
+    CFilterConditionList list;
+    list.Load(unreadable, *parcels.layer);
+    EXPECT_TRUE(list.HasFilter());
+    EXPECT_TRUE(list.IsEmpty());
+    append("PLOTAS", 2, C::kOr, "50")(list);
+    EXPECT_EQ(list.GetRowConjunction(0), C::kOr);
 }
 
 } // namespace

@@ -144,7 +144,7 @@ TEST_F(FilterPagesTest, TheFilterPageButtonsWithAConditionDialog)
     EXPECT_EQ(parcel->GetFilter(), "");
 }
 
-TEST_F(FilterPagesTest, AFilterWrittenElsewhereStaysUnlessTheListChanges)
+TEST_F(FilterPagesTest, AFilterWrittenElsewhereStaysWhenTheListChanges)
 {
     CScriptedConditionDialog dialog;
     const std::string mixed = "(PAV = \"a\") .AND. LEFT(KODAS, 1) = \"B\"";
@@ -153,18 +153,31 @@ TEST_F(FilterPagesTest, AFilterWrittenElsewhereStaysUnlessTheListChanges)
     EXPECT_EQ(Rows(), Names{"[Pavadinimas] = \"a\""});
     ASSERT_TRUE(Ok(*parcel));
     EXPECT_EQ(parcel->GetFilter(), mixed);
+    // The row it shows removed, the rest stays.
+    OpenFilterPage(*parcel);
+    Click(kRemove);
+    EXPECT_TRUE(Rows().empty());
+    ASSERT_TRUE(Ok(*parcel));
+    EXPECT_EQ(parcel->GetFilter(), "LEFT(KODAS, 1) = \"B\"");
 
-    // One that shows nothing can still be removed.
-    const std::string foreign = "PLOTAS > 3";
+    // One that shows nothing: a condition joins it, or it is removed.
+    const std::string foreign = "UPPER(PAV) = \"VILNIUS\"";
     parcel->SetFilter(foreign);
     OpenFilterPage(*parcel);
     EXPECT_TRUE(Rows().empty());
-    EXPECT_EQ(EnabledButtons({kAnd, kEdit, kRemove, kRemoveAll}), std::vector<int>{kRemoveAll});
+    EXPECT_EQ(EnabledButtons({kAnd, kOr, kEdit, kRemove, kRemoveAll}), (std::vector<int>{kAnd, kOr, kRemoveAll}));
     ASSERT_TRUE(Ok(*parcel));
     EXPECT_EQ(parcel->GetFilter(), foreign);
     OpenFilterPage(*parcel);
+    dialog.answers = {Condition("PLOTAS", 2, "50")};
+    Click(kAnd);
+    EXPECT_EQ(Rows(), Names{"AND [Plotas, ha] > 50"});
+    ASSERT_TRUE(Ok(*parcel));
+    EXPECT_EQ(parcel->GetFilter(), "(UPPER(PAV) = \"VILNIUS\") .AND. (PLOTAS > 50)");
+    OpenFilterPage(*parcel);
     Click(kRemoveAll);
     EXPECT_FALSE(Enabled(kRemoveAll));
+    EXPECT_FALSE(Enabled(kAnd));
     ASSERT_TRUE(Ok(*parcel));
     EXPECT_EQ(parcel->GetFilter(), "");
 }
@@ -282,6 +295,23 @@ TEST_F(InlineFilterPageTest, ConditionsAreMadeOnThePage)
     EXPECT_EQ(Rows(), (Names{"[Plotas, ha] < 1.5", "OR [Pavadinimas] <> 'say \"x\"'"}));
     ASSERT_TRUE(Ok(*parcel));
     EXPECT_EQ(parcel->GetFilter(), "(PLOTAS < 1.5) .OR. (PAV <> 'say \"x\"')");
+}
+
+TEST_F(InlineFilterPageTest, AConditionJoinsAFilterTheListCannotShow)
+{
+    parcel->SetFilter("PAV = \"a\" .OR. PLOTAS > 3");
+    OpenInline(*parcel);
+    EXPECT_TRUE(Rows().empty());
+    Type("KODAS", 0, "B1");
+    EXPECT_EQ(EnabledButtons({kAnd, kOr, kEdit, kRemove, kRemoveAll}),
+              (std::vector<int>{kAnd, kOr, kEdit, kRemoveAll}));
+    // "Keisti" with no row chosen joins with AND.
+    Click(kEdit);
+    Type("KAINA", 4, "2");
+    Click(kOr);
+    EXPECT_EQ(Rows(), (Names{"AND [KODAS] = \"B1\"", "OR [KAINA] < 2"}));
+    ASSERT_TRUE(Ok(*parcel));
+    EXPECT_EQ(parcel->GetFilter(), "(PAV = \"a\" .OR. PLOTAS > 3) .AND. (KODAS = \"B1\") .OR. (KAINA < 2)");
 }
 
 } // namespace
