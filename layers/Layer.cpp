@@ -24,13 +24,26 @@ constexpr int kOutOfMemory = 1005;
 constexpr int kReadOnlyFile = 1044;
 constexpr int kFirstTypeName = 2200;
 
-// The folder that stored paths are relative to: the map file's own.
+// The folder that stored paths are relative to: the map file's own, whole,
+// so that it compares with layer paths however the map's name was given.
 std::string MapFolder(const CArchive& archive)
 {
     const std::string& file = archive.GetFileName();
-    if (file.find_first_of("\\/") == std::string::npos)
-        return std::string();
-    return GetPathFolder(file);
+    return file.empty() ? std::string() : GetPathFolder(MakeFullPath(file));
+}
+
+// A path as the map stores it: relative to the map's folder where they
+// share one. A relative path names the file from the working folder, as it
+// was opened, so it is made whole first; a whole path with nothing in
+// common with the map's folder keeps the form it was given in.
+std::string StoredPath(const std::string& path, const std::string& folder)
+{
+    if (path.empty() || folder.empty())
+        return path;
+    const std::string full = MakeFullPath(path);
+    const std::string relative = MakeRelativePath(full, folder);
+    const bool rooted = (path.size() >= 2 && path[1] == ':') || IsPathSeparator(path[0]);
+    return relative == full && rooted ? path : relative;
 }
 
 // A stored path made absolute against the map folder; an empty one stays empty (group entries).
@@ -111,7 +124,7 @@ void CLayer::Serialize(CArchive& archive)
 {
     const std::string folder = MapFolder(archive);
     if (archive.IsStoring()) {
-        archive << m_name << MakeRelativePath(m_path, folder) << m_idField << m_filter << m_notes << m_type
+        archive << m_name << StoredPath(m_path, folder) << m_idField << m_filter << m_notes << m_type
                 << m_flags;
         if (m_flags & kHasAliases) {
             archive.WriteCount(static_cast<uint32_t>(m_fieldAliases.GetCount()));
@@ -126,7 +139,7 @@ void CLayer::Serialize(CArchive& archive)
         if (m_flags & kManyFiles) {
             archive.WriteCount(static_cast<uint32_t>(m_files.size()));
             for (const CLayerFileEntry& file : m_files)
-                archive << MakeRelativePath(file.path, folder) << file.extent.left << file.extent.top
+                archive << StoredPath(file.path, folder) << file.extent.left << file.extent.top
                         << file.extent.right << file.extent.bottom;
         }
         if (m_flags & kDynamic)

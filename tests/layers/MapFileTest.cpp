@@ -13,7 +13,9 @@
 
 #include <cctype>
 #include <cfloat>
+#include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -44,6 +46,26 @@ std::vector<std::string> FolderEntries(const std::string& folder)
         names.push_back(entry.path().filename().string());
     return names;
 }
+
+// The scope runs in another working folder.
+class CWorkingFolder {
+public:
+    explicit CWorkingFolder(const std::string& folder) : m_before(::getcwd(nullptr, 0))
+    {
+        EXPECT_EQ(::chdir(ResolvePath(folder).c_str()), 0) << folder;
+    }
+    ~CWorkingFolder()
+    {
+        if (m_before && ::chdir(m_before) != 0)
+            ADD_FAILURE() << "cannot go back to " << m_before;
+        std::free(m_before);
+    }
+    CWorkingFolder(const CWorkingFolder&) = delete;
+    CWorkingFolder& operator=(const CWorkingFolder&) = delete;
+
+private:
+    char* m_before;
+};
 
 } // namespace
 
@@ -297,6 +319,58 @@ TEST(MapFile, RelativePathsFollowTheMapFile)
     CLayerArray read;
     LoadList(read, bytes, second.File("maps/m.map"));
     EXPECT_TRUE(PathExists(read.GetAt(0)->GetPath())) << read.GetAt(0)->GetPath();
+}
+
+// Layers named from the working folder, as a tool given a relative folder
+// names them: the map stores them relative to its own folder however the
+// folder was given, so the map opens whole from any other working folder,
+// also once it and its data have moved out of the work folder they were
+// written in.
+TEST(MapFile, PathsFromTheWorkingFolderAreStoredRelativeToTheMap)
+{
+    CTempDir dir;
+    ASSERT_TRUE(MakeFolders(dir.File("out/~work")));
+    ASSERT_TRUE(MakeFolder(dir.File("elsewhere")));
+    // One folder as given from dir to the layers and to the map (the
+    // document saves by the whole name); the work folder lies inside it.
+    const std::string up = "../" + GetPathFileName(dir.Path().substr(0, dir.Path().size() - 1)) + "/out/";
+    const struct {
+        std::string layers, map;
+    } cases[] = {
+        {"out/", dir.File("out/")},
+        {"./out/", "out/"},
+        {"elsewhere/../out/", "./out/"},
+        {up, "elsewhere/../out/"},
+        {dir.File("out/"), up},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layers + " " + c.map);
+        const std::string work = c.layers + "~work/";
+        {
+            CWorkingFolder here(dir.Path());
+            WriteWholeFile(work + "roads.gdb", "x");
+            CLayerArray layers;
+            auto roads = std::make_unique<CLayer>("Roads", work + "roads.gdb", 1);
+            roads->AddFile(work + "roads.gdb");
+            layers.Add(std::move(roads));
+            ASSERT_TRUE(layers.WriteMapFile(c.map + "~work/m.map"));
+            // The name alone, right after its length byte, both times.
+            const std::string stored = ReadWholeFile(work + "m.map");
+            const std::string name = std::string(1, '\x09') + "roads.gdb";
+            const size_t first = stored.find(name);
+            ASSERT_NE(first, std::string::npos) << stored;
+            EXPECT_NE(stored.find(name, first + 1), std::string::npos) << stored;
+            // The work folder's files take their place.
+            ASSERT_TRUE(RenameFile(work + "roads.gdb", c.layers + "roads.gdb"));
+            ASSERT_TRUE(RenameFile(work + "m.map", c.layers + "m.map"));
+        }
+        CWorkingFolder elsewhere(dir.File("elsewhere"));
+        CLayerArray read;
+        ASSERT_TRUE(read.ReadMapFile("../out/m.map"));
+        ASSERT_EQ(read.GetSize(), 1);
+        EXPECT_EQ(MakeFullPath(read.GetAt(0)->GetPath()), dir.File("out/roads.gdb"));
+        EXPECT_EQ(MakeFullPath(read.GetAt(0)->Files()[0].path), dir.File("out/roads.gdb"));
+    }
 }
 
 TEST(MapFile, PictureNamesUnderTheProgramFolderStayRelative)

@@ -1,6 +1,7 @@
 #include "tools/render/RenderCommandLine.h"
 
 #include "core/FileUtil.h"
+#include "layers/Layer.h"
 #include "mapdoc/DrelDoc.h"
 #include "platform/Codepage.h"
 #include "platform/MetaFile.h"
@@ -227,6 +228,49 @@ TEST_F(RenderTool, DrawsEveryLayerFromAnotherFolder)
     EXPECT_EQ(Run(map + " " + dir.File("less.png") + size), 1);
     EXPECT_NE(Said().find("upe.shp"), std::string::npos) << Said();
     EXPECT_FALSE(PathExists(dir.File("less.png")));
+}
+
+// The demo tool given its folder relative to the working folder, in any
+// form, as tools/bootstrap gives it: its map names every layer where the
+// files lie, so that it draws whole from another working folder.
+TEST_F(RenderTool, ADemoMadeIntoARelativeFolderDrawsWholeFromAnother)
+{
+    const std::string size = " --size 320x200";
+    ASSERT_EQ(Run(map + " " + dir.File("whole.png") + size), 0) << Said();
+    const QImage whole(QString::fromStdString(dir.File("whole.png")));
+    ASSERT_FALSE(whole.isNull());
+    ASSERT_TRUE(MakeFolder(dir.File("elsewhere")));
+    const std::string up = "../" + GetPathFileName(dir.Path().substr(0, dir.Path().size() - 1)) + "/";
+    const std::string folders[] = {"made", "./made2/", "elsewhere/../made3", up + "made4"};
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const auto inFolder = [&](const std::string& working, const std::string& command) {
+            const int status = std::system(("cd '" + working + "' && " + command + " >" + out + " 2>&1").c_str());
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        ASSERT_EQ(inFolder(dir.Path(), std::string(DREL_DEMO_TOOL) + " " + folder + " --seed 3 --streets " +
+                                           std::to_string(CDemoOptions::kMinStreets)),
+                  0)
+            << Said();
+        const std::string made = "../" + folder + "/demo.map";
+        const std::string picture = dir.File("from.png");
+        EXPECT_EQ(inFolder(dir.File("elsewhere"), std::string(DREL_RENDER_TOOL) + " " + made + " " + picture + size), 0)
+            << Said();
+        EXPECT_EQ(Said().find("Nepavyko"), std::string::npos) << Said();
+        EXPECT_TRUE(QImage(QString::fromStdString(picture)) == whole) << "a layer is missing";
+        RemoveFile(picture);
+
+        // The hidden ones too: every layer's files are there.
+        CScriptedUserServices user;
+        CDrelDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(dir.File(folder + "/demo.map")));
+        for (int i = 0; i < doc.GetLayerCount(); ++i) {
+            const CLayer& layer = *doc.GetLayer(i);
+            if (!layer.HasFlag(CLayer::kGroup)) {
+                EXPECT_TRUE(PathExists(layer.GetPath())) << layer.GetPath();
+            }
+        }
+    }
 }
 
 // Other formats by the output's extension, letter case ignored; what no

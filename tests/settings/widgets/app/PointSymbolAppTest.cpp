@@ -9,6 +9,7 @@
 #include "layers/Sublayer.h"
 #include "mapdoc/DrelDoc.h"
 #include "platform/Codepage.h"
+#include "render/IconLibrary.h"
 #include "render/SymbolLibrary.h"
 #include "settings/BaseScales.h"
 #include "settings/widgets/DlgSymbols.h"
@@ -25,6 +26,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -141,6 +143,35 @@ TEST_F(PointSymbolAppTest, AnIconChosenForTheSightsIsTheLayersSymbolInTheLegend)
     EXPECT_NE(after, before);
     SaveScreenshotImage(after, "app-sights-legend-row");
     EXPECT_TRUE(shown.empty());
+}
+
+// The build's own program folder, not the copy the other tests make: the
+// icons of the library lie beside the program, and its icon page lists
+// every one.
+TEST_F(PointSymbolAppTest, TheIconPageListsTheIconsBesideTheProgram)
+{
+    SetProgramFolderForTesting(DREL_PROGRAM_FOLDER);
+    SymbolLibrary().Release();
+    std::vector<int> icons;
+    for (const auto& entry : std::filesystem::directory_iterator(TestDataFolder() + "../../res/Vexil/"))
+        icons.push_back(IconFileNumber(entry.path().filename().string()));
+    ASSERT_FALSE(icons.empty());
+    for (int n : icons) {
+        CIcon icon;
+        EXPECT_TRUE(IconLibrary().ExtractIcon(n, icon)) << n << ".ico beside the program";
+    }
+    CMapFrame* child = OpenDemo();
+    ASSERT_TRUE(child);
+    CLayer* sights = Layer(*child, "Lankytinos vietos");
+    ASSERT_TRUE(sights);
+    OnSymbolButton(*sights, *child, [&](QWidget& dialog) {
+        auto* sheet = dynamic_cast<CDlgSymbols*>(&dialog);
+        ASSERT_TRUE(sheet);
+        auto* list = FindControl<CSymbolListBox>(&sheet->m_iconPage, 1072);
+        ASSERT_TRUE(list);
+        // Icon n is the library's symbol n: the list runs to the highest.
+        EXPECT_EQ(list->count(), *std::max_element(icons.begin(), icons.end()) + 1);
+    });
 }
 
 TEST_F(PointSymbolAppTest, TheTrackLayersSymbolComesFromTheSignList)
