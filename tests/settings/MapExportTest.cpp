@@ -20,7 +20,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-
 #include <string>
 #include <vector>
 
@@ -359,7 +358,7 @@ TEST(MapExportRules, OkIsRefusedWhileThePreviewShowsNoPictureOrATileUnderOnePixe
         MapExportFault fault;
         const char* message; // UTF-8
     };
-    const auto change = [&](CMapExportValues values, void (*edit)(CMapExportValues&)) {
+    const auto change = [](CMapExportValues values, void (*edit)(CMapExportValues&)) {
         edit(values);
         return values;
     };

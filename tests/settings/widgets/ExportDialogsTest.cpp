@@ -6,7 +6,6 @@
 #include "layers/Layer.h"
 #include "mapdoc/DrelDoc.h"
 #include "platform/Codepage.h"
-#include "platform/NumberText.h"
 #include "platform/QtText.h"
 #include "settings/MapExport.h"
 #include "shell/widgets/ControlIds.h"
@@ -229,7 +228,7 @@ TEST_F(MapExportDlgTest, OkIsRefusedWhileThePreviewShowsNoPictureOrATileUnderOne
         } else {
             EXPECT_TRUE(user.messages.empty());
             EXPECT_EQ(settings.width, 11);
-            EXPECT_EQ(settings.columns, c.typed.back().first == 1019 ? AtoiC(c.typed.back().second) : 1);
+            EXPECT_EQ(std::to_string(settings.columns), c.typed.back().second) << "the columns typed last";
         }
     }
 }

@@ -24,8 +24,8 @@
 #include "tests/support/TestSupport.h"
 
 #include <QCheckBox>
-#include <QImage>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
