@@ -19,6 +19,8 @@ std::string ControlPoint(double x, double y, int column, int row, const char* la
 
 std::string WorldFileText(const CMapRect& extent, int width, int height)
 {
+    if (width < 1 || height < 1)
+        return {};
     const double a = (extent.right - extent.left) / width;
     const double e = (extent.bottom - extent.top) / height;
     // The last two place the centre of the top-left pixel.
@@ -78,6 +80,9 @@ bool WriteCrLfText(const std::string& path, const std::string& text)
 int WriteGeoreferenceFiles(const std::string& picturePath, const CMapRect& extent, int width, int height,
                            bool geographic)
 {
+    // A picture without pixels has no pixel to place.
+    if (width < 1 || height < 1)
+        return 0;
     const std::string name = GetPathFileName(picturePath);
     const std::pair<const char*, std::string> files[] = {
         {".WLD", WorldFileText(extent, width, height)},

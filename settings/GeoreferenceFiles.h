@@ -8,7 +8,8 @@
 // "TAB", "MET" and "NAV", each the picture's path with that extension.
 // extent is the picture's in map units, width and height its pixels; the
 // texts hold the picture's file name (code page 1257), C-locale numbers
-// and "\n" line ends (written as CR LF).
+// and "\n" line ends (written as CR LF). A size under one pixel has no
+// world file (empty) and no side files written.
 std::string WorldFileText(const CMapRect& extent, int width, int height);
 std::string TabFileText(const std::string& pictureName, const CMapRect& extent, int width, int height,
                         bool geographic);

@@ -3,6 +3,7 @@
 #include "core/FileUtil.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
+#include "platform/Codepage.h"
 #include "platform/DC.h"
 #include "platform/UserServices.h"
 #include "render/DibImage.h"
@@ -15,13 +16,12 @@ enum ExportMessage : int {
     kCannotOpenFile = 1007,
 };
 
-constexpr int kPictureLayout = 359;
-constexpr int kMetafileLayout = 30802;
-
 constexpr const char* kExtensions[] = {"bmp", "wmf", "emf", "png", "jpg", "tif"};
 
 // What the map view's window shows under the map.
 constexpr COLORREF kBackground = RGB(255, 255, 255);
+
+constexpr char kNoPicture[] = "Žemėlapis neeksportuotas: piešinio ar jo dalies dydis būtų mažesnis nei vienas taškas.";
 
 int SavePicture(CDibImage& image, int type, const std::string& path)
 {
@@ -68,13 +68,18 @@ bool IsMetafileExport(int type)
 
 int MapExportLayout(int type)
 {
-    return IsMetafileExport(type) ? kMetafileLayout : kPictureLayout;
+    return IsMetafileExport(type) ? kMetafileExportLayout : kPictureExportLayout;
 }
 
 std::string WithExportExtension(const std::string& path, int type)
 {
     const char* extension = MapExportExtension(type);
     return extension ? MakePathWithExtension(path, std::string(".") + extension) : path;
+}
+
+bool IsExportExtent(const CMapRect& extent)
+{
+    return extent.IsFinite() && extent.right > extent.left && extent.top > extent.bottom;
 }
 
 std::vector<CExportTile> PlanExportTiles(const CExportSettings& settings, CSize client, const CMapRect& viewExtent,
@@ -86,8 +91,10 @@ std::vector<CExportTile> PlanExportTiles(const CExportSettings& settings, CSize 
     // Off, the settings' extent is no extent at all: the view's stands.
     CMapRect extent = settings.useExtent ? settings.extent : viewExtent;
     const int columns = std::max(settings.columns, 1), rows = std::max(settings.rows, 1);
-    if (width <= 0 || height <= 0)
-        return {CExportTile{path, extent, width, height}};
+    // A tile under one pixel, or over no map, is no picture: the drawing
+    // would take the window's size and the side files divide by it.
+    if (width < columns || height < rows || !IsExportExtent(extent))
+        return {};
     if (width % columns) {
         const int cut = columns * (width / columns);
         extent.right = extent.left + cut * (extent.right - extent.left) / width;
@@ -155,6 +162,10 @@ bool WriteMapExport(CDrelView& view, const std::string& path, int type, const CE
         return WriteMetafile(view, path, type, settings);
     const std::vector<CExportTile> tiles =
         PlanExportTiles(settings, view.GetClientSize(), view.GetMapExtent(), path);
+    if (tiles.empty()) {
+        AppMessageBox(Utf8ToCp1257(kNoPicture), MB_OK | MB_ICONWARNING);
+        return false;
+    }
     const bool own = settings.UsesOwnPicture();
     const bool geographic = view.GetDocument().Settings().mapUnits == kUnitsDegrees;
     bool allWritten = true;

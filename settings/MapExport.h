@@ -27,7 +27,10 @@ extern const char kMapExportFilter[];
 // The extension the type sets on the file name ("bmp"); null for no type.
 const char* MapExportExtension(int type);
 bool IsMetafileExport(int type);
-// The layout of the settings dialog for the type: 30802 metafiles, 359 pictures.
+// The layouts of the settings dialog: for pictures and for metafiles.
+inline constexpr int kPictureExportLayout = 359;
+inline constexpr int kMetafileExportLayout = 30802;
+// The layout of the settings dialog for the type.
 int MapExportLayout(int type);
 // The name with its extension (in the file name, not a folder) made the type's.
 std::string WithExportExtension(const std::string& path, int type);
@@ -60,11 +63,15 @@ struct CExportTile {
     int height = 0;
 };
 
+// An extent with room for a picture: finite, right past left, top above bottom.
+bool IsExportExtent(const CMapRect& extent);
+
 // The pictures of an export to path: with C columns and R rows each tile
 // its own file, path's title + "_row_column", rows from the top and
 // columns from the left; a size not a multiple of C or R cut down to one
 // and the extent's right or bottom edge moved in with it. client and
-// viewExtent are the view's, taken when the settings' own are off.
+// viewExtent are the view's, taken when the settings' own are off. None
+// when a tile would be under one pixel or the extent holds no map.
 std::vector<CExportTile> PlanExportTiles(const CExportSettings& settings, CSize client,
                                          const CMapRect& viewExtent, const std::string& path);
 
@@ -89,9 +96,10 @@ int RenderViewToImage(const std::string& path, CDrelView& view, int type, int co
                       const CRenderOptions& options = {});
 
 // Writes the export of the view to path (its extension already set) by
-// the settings. Message 1005 when a picture cannot be made (the tiles
-// written before it stay), 1007 when a metafile cannot be written;
-// picture writers tell their own failures. True when all was written.
+// the settings. Nothing, with a message, when the settings give no
+// tiles; message 1005 when a picture cannot be made (the tiles written
+// before it stay), 1007 when a metafile cannot be written; picture
+// writers tell their own failures. True when all was written.
 bool WriteMapExport(CDrelView& view, const std::string& path, int type, const CExportSettings& settings);
 
 // What the user answers during the export.

@@ -2,12 +2,15 @@
 
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
+#include "platform/Codepage.h"
 #include "platform/NumberText.h"
 #include "settings/MapExport.h"
+#include "shell/FieldText.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -16,9 +19,72 @@ constexpr double kListedScales[] = {500, 1000, 2000, 5000, 10000, 20000, 50000, 
 // A tile wider or higher than this has no byte count worth showing.
 constexpr int kMostTilePixels = 16000;
 
+// The messages of the faults that name no range.
+constexpr std::pair<MapExportFault, const char*> kFaultTexts[] = {
+    {kExportNoScale, "Mastelio vardiklis turi būti didesnis už 0."},
+    {kExportRightNotPastLeft, "Dešinė riba turi būti didesnė už kairę."},
+    {kExportTopNotAboveBottom, "Viršutinė riba turi būti didesnė už apatinę."},
+    {kExportPictureTooSmall, "Piešinio dydis būtų 0 taškų: pakeiskite rezoliuciją, mastelį arba ribas."},
+    {kExportPictureTooLarge, "Piešinys būtų per didelis: pakeiskite rezoliuciją, mastelį arba ribas."},
+};
+
 bool AnyChoice(const CMapExportValues& values)
 {
     return values.resolutionChoice != 0 || values.scaleChoice != 0 || values.extentChoice != 0;
+}
+
+// The picture's size by the values, or what keeps it from having one.
+struct CPictureSize {
+    MapExportFault fault = kExportValuesFine;
+    int width = 0;
+    int height = 0;
+};
+
+CPictureSize PictureSizeOf(const CMapExportValues& values, const CExportViewInfo& view)
+{
+    // Negated so that a NaN is refused too.
+    if (!(values.dpi > 0))
+        return {kExportNoResolution};
+    if (!(values.scale > 0))
+        return {kExportNoScale};
+    if (!AnyChoice(values))
+        return {kExportValuesFine, view.client.cx, view.client.cy};
+    if (!(values.right > values.left))
+        return {kExportRightNotPastLeft};
+    if (!(values.top > values.bottom))
+        return {kExportTopNotAboveBottom};
+    double factorX = std::fabs(view.printScaleX), factorY = std::fabs(view.printScaleY);
+    if (view.scale > 0) {
+        factorX /= view.scale / values.scale;
+        factorY /= view.scale / values.scale;
+    }
+    const double w = (values.right - values.left) / factorX * values.dpi * 0.001 + 0.5;
+    const double h = (values.top - values.bottom) / factorY * values.dpi * 0.001 + 0.5;
+    // Sizes no int holds are no picture.
+    if (!(w >= 0 && h >= 0 && w < 2e9 && h < 2e9))
+        return {kExportPictureTooLarge};
+    return {kExportValuesFine, static_cast<int>(w), static_cast<int>(h)};
+}
+
+std::string FaultMessage(MapExportFault fault, const CPictureSize& size)
+{
+    switch (fault) {
+    case kExportValuesFine:
+        return {};
+    case kExportNoResolution:
+        return IntFieldMessage(true, 1, kMostDpi);
+    // A tile takes at least one pixel: the grid's range shrinks to the picture's.
+    case kExportTooManyColumns:
+        return IntFieldMessage(true, 1, std::min(kMostTiles, size.width));
+    case kExportTooManyRows:
+        return IntFieldMessage(true, 1, std::min(kMostTiles, size.height));
+    default:
+        break;
+    }
+    for (const auto& [known, text] : kFaultTexts)
+        if (known == fault)
+            return Utf8ToCp1257(text);
+    return {};
 }
 
 } // namespace
@@ -91,25 +157,10 @@ std::string FormatByteCount(long long count)
 CExportPreview ComputeExportPreview(const CMapExportValues& values, const CExportViewInfo& view)
 {
     CExportPreview preview;
-    if (!(values.dpi > 0 && values.scale > 0))
+    const CPictureSize size = PictureSizeOf(values, view);
+    if (size.fault != kExportValuesFine)
         return preview;
-    int width = view.client.cx, height = view.client.cy;
-    if (AnyChoice(values)) {
-        if (!(values.right > values.left && values.top > values.bottom))
-            return preview;
-        double factorX = std::fabs(view.printScaleX), factorY = std::fabs(view.printScaleY);
-        if (view.scale > 0) {
-            factorX /= view.scale / values.scale;
-            factorY /= view.scale / values.scale;
-        }
-        const double w = (values.right - values.left) / factorX * values.dpi * 0.001 + 0.5;
-        const double h = (values.top - values.bottom) / factorY * values.dpi * 0.001 + 0.5;
-        // Sizes no int holds are no picture.
-        if (!(w >= 0 && h >= 0 && w < 2e9 && h < 2e9))
-            return preview;
-        width = static_cast<int>(w);
-        height = static_cast<int>(h);
-    }
+    const int width = size.width, height = size.height;
     preview.width = width;
     preview.height = height;
     preview.sizeText = FormatC("%dx%d piks. (%3.1fx%3.1f cm)", width, height, width * 2.54 / values.dpi,
@@ -122,6 +173,25 @@ CExportPreview ComputeExportPreview(const CMapExportValues& values, const CExpor
     return preview;
 }
 
+CExportValuesCheck CheckExportValues(const CMapExportValues& values, const CExportViewInfo& view, bool picture)
+{
+    CExportValuesCheck check;
+    const CPictureSize size = PictureSizeOf(values, view);
+    check.fault = size.fault;
+    if (!picture && check.fault == kExportPictureTooLarge)
+        check.fault = kExportValuesFine;
+    if (picture && check.fault == kExportValuesFine) {
+        if (size.width < 1 || size.height < 1)
+            check.fault = kExportPictureTooSmall;
+        else if (values.columns > size.width)
+            check.fault = kExportTooManyColumns;
+        else if (values.rows > size.height)
+            check.fault = kExportTooManyRows;
+    }
+    check.message = FaultMessage(check.fault, size);
+    return check;
+}
+
 CExportSettings ExportSettingsFrom(const CMapExportValues& values, const CExportViewInfo& view)
 {
     CExportSettings settings;
@@ -132,7 +202,7 @@ CExportSettings ExportSettingsFrom(const CMapExportValues& values, const CExport
     const CExportPreview preview = ComputeExportPreview(values, view);
     settings.width = preview.width;
     settings.height = preview.height;
-    settings.dpi = static_cast<int>(std::min(values.dpi, 100000u));
+    settings.dpi = static_cast<int>(std::min<unsigned>(values.dpi, kMostDpi));
     settings.scale = settings.UsesOwnPicture() ? values.scale : 0;
     settings.colourReduction = values.colourIndex == 1 ? 1 : 0;
     settings.columns = values.columns;

@@ -53,6 +53,7 @@ inline constexpr int kUserScale = 12;
 inline constexpr const char* kExtentChoices[] = {"Pagal lango ribas", "Pilnas žemėlapis", "Nurodytos vartotojo"};
 inline constexpr int kUserExtent = 2;
 inline constexpr int kMostTiles = 99;
+inline constexpr int kMostDpi = 100000;
 
 // The dpi of a resolution choice: the screen's, a listed one, or for the
 // user's choice the typed value (kept).
@@ -74,6 +75,28 @@ struct CExportPreview {
 CExportPreview ComputeExportPreview(const CMapExportValues& values, const CExportViewInfo& view);
 // "1.500.000": groups of three digits joined by '.'.
 std::string FormatByteCount(long long count);
+
+// What keeps the values from giving a picture, in the order they are
+// checked: the resolution, the scale, the extent's edges, then for
+// pictures their size and a tile of at least one pixel.
+enum MapExportFault : int {
+    kExportValuesFine = 0,
+    kExportNoResolution,
+    kExportNoScale,
+    kExportRightNotPastLeft,
+    kExportTopNotAboveBottom,
+    kExportPictureTooSmall,
+    kExportPictureTooLarge,
+    kExportTooManyColumns,
+    kExportTooManyRows,
+};
+struct CExportValuesCheck {
+    MapExportFault fault = kExportValuesFine;
+    std::string message; // code page 1257; empty when fine
+};
+// picture: the values are for a picture (a metafile has no pixels to
+// count, nor tiles).
+CExportValuesCheck CheckExportValues(const CMapExportValues& values, const CExportViewInfo& view, bool picture);
 
 // The settings the export runs with: a choice other than the first turns
 // its switch on (the scale's, the picture size's).

@@ -40,6 +40,25 @@ constexpr int kSizeText = 1059;
 constexpr int kBytesText = 1060;
 constexpr int kEdges[] = {kLeftEdit, kRightEdit, kBottomEdit, kTopEdit};
 
+// The edit that takes the focus when the values give no picture.
+int FaultyControl(MapExportFault fault)
+{
+    switch (fault) {
+    case kExportNoScale:
+        return kScaleEdit;
+    case kExportRightNotPastLeft:
+        return kRightEdit;
+    case kExportTopNotAboveBottom:
+        return kTopEdit;
+    case kExportTooManyColumns:
+        return kColumnsEdit;
+    case kExportTooManyRows:
+        return kRowsEdit;
+    default:
+        return kDpiEdit;
+    }
+}
+
 std::string NumberText(double value)
 {
     return FormatC("%.15g", value);
@@ -64,7 +83,7 @@ QLineEdit* MakeEdit(QWidget* parent, int id, int digits)
 } // namespace
 
 CMapExportDlg::CMapExportDlg(int layout, CDrelView& view, const CMapExportValues& values, QWidget* parent)
-    : CDialogBase(parent), m_values(values), m_view(ExportViewInfo(view))
+    : CDialogBase(parent), m_values(values), m_view(ExportViewInfo(view)), m_picture(layout != kMetafileExportLayout)
 {
     BuildControls(layout);
 }
@@ -202,8 +221,8 @@ void CMapExportDlg::DoDataExchange(CDataExchange& dx)
 {
     dx.ComboIndex(kColoursCombo, m_values.colourIndex);
     dx.ComboIndex(kResolutionCombo, m_values.resolutionChoice);
-    int dpi = static_cast<int>(std::min(m_values.dpi, 100000u));
-    dx.Int(kDpiEdit, dpi, 0, 100000);
+    int dpi = static_cast<int>(std::min<unsigned>(m_values.dpi, kMostDpi));
+    dx.Int(kDpiEdit, dpi, 1, kMostDpi);
     m_values.dpi = static_cast<unsigned>(std::max(dpi, 0));
     dx.ComboIndex(kScaleCombo, m_values.scaleChoice);
     dx.Real(kScaleEdit, m_values.scale);
@@ -217,6 +236,12 @@ void CMapExportDlg::DoDataExchange(CDataExchange& dx)
     dx.Check(kGeoreferenceCheck, m_values.georeference);
     dx.Check(kTransparentCheck, m_values.transparent);
     dx.Radio({kScreenRadio, kPrintRadio}, m_values.optimisation);
+    if (!dx.IsSaving() || dx.Failed())
+        return;
+    // Nothing is written for a picture the preview cannot show.
+    const CExportValuesCheck check = CheckExportValues(m_values, m_view, m_picture);
+    if (check.fault != kExportValuesFine)
+        dx.Fail(Edit(FaultyControl(check.fault)), check.message);
 }
 
 void CMapExportDlg::ShowChoiceValues()
@@ -267,7 +292,7 @@ void CMapExportDlg::OnDpiTyped()
         return;
     Combo(kResolutionCombo)->setCurrentIndex(kUserResolution);
     m_values.resolutionChoice = kUserResolution;
-    m_values.dpi = static_cast<unsigned>(std::clamp(AtoiC(EditText(kDpiEdit)), 0, 100000));
+    m_values.dpi = static_cast<unsigned>(std::clamp(AtoiC(EditText(kDpiEdit)), 0, kMostDpi));
     UpdatePreview();
 }
 

@@ -42,6 +42,7 @@ private:
 
     CMapExportValues m_values;
     CExportViewInfo m_view;
+    bool m_picture; // layout 359, not the metafiles' 30802
     bool m_silent = true; // the dialog sets its own controls
 };
 

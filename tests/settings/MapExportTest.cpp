@@ -3,6 +3,7 @@
 #include "settings/MapExport.h"
 
 #include "core/FileUtil.h"
+#include "platform/Codepage.h"
 #include "platform/MetaFile.h"
 #include "platform/Path.h"
 #include "platform/Strings.h"
@@ -18,10 +19,53 @@
 
 #include <sys/stat.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The export's word when its settings give no picture.
+const char kNoPictureMessage[] =
+    "Žemėlapis neeksportuotas: piešinio ar jo dalies dydis būtų mažesnis nei vienas taškas.";
+
+// 400 x 200 pixels over 4000 x 2000 metres at 96 dpi and 1:10000: ten
+// metres a pixel.
+CExportViewInfo TenMetresAPixel()
+{
+    CExportViewInfo view;
+    view.client = CSize(400, 200);
+    view.scale = 10000;
+    view.printScaleX = 0.96;
+    view.printScaleY = -0.96;
+    view.visible = CMapRect(0, 2000, 4000, 0);
+    view.limits = CMapRect(0, 4000, 8000, 0);
+    return view;
+}
+
+// The values of a user extent, the choices applied.
+CMapExportValues UserExtent(const CExportViewInfo& view, double left, double bottom, double right, double top)
+{
+    CMapExportValues values;
+    values.extentChoice = kUserExtent;
+    values.left = left, values.bottom = bottom, values.right = right, values.top = top;
+    ApplyResolutionChoice(values, view);
+    ApplyScaleChoice(values, view);
+    return values;
+}
+
+// Settings of their own extent and size, in a grid of tiles.
+CExportSettings OwnPicture(int width, int height, const CMapRect& extent, int columns = 1, int rows = 1)
+{
+    CExportSettings settings;
+    settings.useSize = settings.useExtent = 1;
+    settings.width = width;
+    settings.height = height;
+    settings.extent = extent;
+    settings.columns = columns;
+    settings.rows = rows;
+    return settings;
+}
 
 COLORREF PixelOf(const QImage& image, int x, int y)
 {
@@ -107,14 +151,7 @@ TEST(MapExportTiles, PlansCutTheSizeToTheGridAndMoveTheEdgesIn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CExportSettings settings;
-        settings.useSize = 1;
-        settings.width = c.width;
-        settings.height = c.height;
-        settings.useExtent = 1;
-        settings.extent = c.extent;
-        settings.columns = c.columns;
-        settings.rows = c.rows;
+        const CExportSettings settings = OwnPicture(c.width, c.height, c.extent, c.columns, c.rows);
         const auto tiles = PlanExportTiles(settings, CSize(1, 1), CMapRect(0, 1, 1, 0), "/out.d/map.png");
         ASSERT_EQ(tiles.size(), static_cast<size_t>(c.columns * c.rows));
         const double w = (c.cut.right - c.cut.left) / c.columns, h = (c.cut.top - c.cut.bottom) / c.rows;
@@ -146,6 +183,29 @@ TEST(MapExportTiles, WithoutItsSwitchTheSettingsExtentGivesWayToTheViews)
     EXPECT_DOUBLE_EQ(tiles[1].extent.right, 4000);
     EXPECT_DOUBLE_EQ(tiles[1].extent.top, 2000);
     EXPECT_EQ(tiles[1].width, 200);
+}
+
+TEST(MapExportTiles, NoTileUnderOnePixelNorOverNoMap)
+{
+    const CMapRect box(0, 60, 110, 0);
+    const std::pair<const char*, CExportSettings> cases[] = {
+        {"no width", OwnPicture(0, 6, box)},
+        {"a negative height", OwnPicture(11, -6, box)},
+        {"20 columns of 11 pixels", OwnPicture(11, 6, box, 20)},
+        {"7 rows of 6 pixels", OwnPicture(11, 6, box, 1, 7)},
+        {"right on left", OwnPicture(11, 6, CMapRect(110, 60, 110, 0))},
+        {"top below bottom", OwnPicture(11, 6, CMapRect(0, -60, 110, 0))},
+        {"an endless edge", OwnPicture(11, 6, CMapRect(0, 60, HUGE_VAL, 0))},
+    };
+    for (const auto& [name, settings] : cases)
+        EXPECT_TRUE(PlanExportTiles(settings, CSize(400, 200), box, "/m/a.png").empty()) << name;
+    EXPECT_TRUE(PlanExportTiles(CExportSettings(), CSize(0, 0), box, "/m/a.png").empty()) << "a window without pixels";
+    // One pixel a tile is a picture still.
+    const auto tiles = PlanExportTiles(OwnPicture(11, 6, box, 11, 6), CSize(), CMapRect(), "/m/a.png");
+    ASSERT_EQ(tiles.size(), 66u);
+    EXPECT_EQ(tiles.back().width, 1);
+    EXPECT_EQ(tiles.back().height, 1);
+    EXPECT_DOUBLE_EQ(tiles.back().extent.left, 100);
 }
 
 TEST(MapExportRules, ChoicesGiveTheirValues)
@@ -242,13 +302,7 @@ TEST(MapExportRules, PreviewShowsSizeAndTileBytes)
 
 TEST(MapExportRules, AChoiceOtherThanTheFirstTurnsItsSwitchOn)
 {
-    CExportViewInfo view;
-    view.client = CSize(400, 200);
-    view.scale = 10000;
-    view.printScaleX = 0.96;
-    view.printScaleY = -0.96;
-    view.visible = CMapRect(0, 2000, 4000, 0);
-    view.limits = CMapRect(0, 4000, 8000, 0);
+    const CExportViewInfo view = TenMetresAPixel();
 
     CMapExportValues values;
     ApplyResolutionChoice(values, view);
@@ -292,6 +346,103 @@ TEST(MapExportRules, AChoiceOtherThanTheFirstTurnsItsSwitchOn)
     EXPECT_TRUE(settings.useSize);
     EXPECT_EQ(settings.scale, 2000);
     EXPECT_EQ(settings.width, 2000);
+}
+
+TEST(MapExportRules, OkIsRefusedWhileThePreviewShowsNoPictureOrATileUnderOnePixel)
+{
+    const CExportViewInfo view = TenMetresAPixel();
+    struct Case {
+        const char* name;
+        CMapExportValues values;
+        bool picture;
+        MapExportFault fault;
+        const char* message; // UTF-8
+    };
+    const auto change = [](CMapExportValues values, void (*edit)(CMapExportValues&)) {
+        edit(values);
+        return values;
+    };
+    const CMapExportValues small = UserExtent(view, 0, 0, 110, 60); // 11 x 6 pixels
+    const Case cases[] = {
+        {"the view as it is", UserExtent(view, 0, 0, 4000, 2000), true, kExportValuesFine, ""},
+        {"0 dpi", change(small, [](CMapExportValues& v) { v.resolutionChoice = kUserResolution, v.dpi = 0; }),
+         true, kExportNoResolution, "Įveskite sveikąjį skaičių nuo 1 iki 100000."},
+        {"0 dpi, a metafile",
+         change(small, [](CMapExportValues& v) { v.resolutionChoice = kUserResolution, v.dpi = 0; }), false,
+         kExportNoResolution, "Įveskite sveikąjį skaičių nuo 1 iki 100000."},
+        {"scale 0", change(small, [](CMapExportValues& v) { v.scaleChoice = kUserScale, v.scale = 0; }), true,
+         kExportNoScale, "Mastelio vardiklis turi būti didesnis už 0."},
+        {"a negative scale", change(small, [](CMapExportValues& v) { v.scaleChoice = kUserScale, v.scale = -500; }),
+         false, kExportNoScale, "Mastelio vardiklis turi būti didesnis už 0."},
+        {"right on left", UserExtent(view, 110, 0, 110, 60), true, kExportRightNotPastLeft,
+         "Dešinė riba turi būti didesnė už kairę."},
+        {"right before left, a metafile", UserExtent(view, 110, 0, 0, 60), false, kExportRightNotPastLeft,
+         "Dešinė riba turi būti didesnė už kairę."},
+        {"top below bottom", UserExtent(view, 0, 60, 110, -60), true, kExportTopNotAboveBottom,
+         "Viršutinė riba turi būti didesnė už apatinę."},
+        {"under half a pixel wide", UserExtent(view, 0, 0, 4, 60), true, kExportPictureTooSmall,
+         "Piešinio dydis būtų 0 taškų: pakeiskite rezoliuciją, mastelį arba ribas."},
+        {"under half a pixel, a metafile", UserExtent(view, 0, 0, 4, 60), false, kExportValuesFine, ""},
+        {"beyond an int", UserExtent(view, 0, 0, 1e12, 60), true, kExportPictureTooLarge,
+         "Piešinys būtų per didelis: pakeiskite rezoliuciją, mastelį arba ribas."},
+        {"20 columns of 11 pixels", change(small, [](CMapExportValues& v) { v.columns = 20; }), true,
+         kExportTooManyColumns, "Įveskite sveikąjį skaičių nuo 1 iki 11."},
+        {"11 columns of 11 pixels", change(small, [](CMapExportValues& v) { v.columns = 11; }), true,
+         kExportValuesFine, ""},
+        {"7 rows of 6 pixels", change(small, [](CMapExportValues& v) { v.rows = 7; }), true, kExportTooManyRows,
+         "Įveskite sveikąjį skaičių nuo 1 iki 6."},
+        {"20 columns, a metafile", change(small, [](CMapExportValues& v) { v.columns = 20; }), false,
+         kExportValuesFine, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CExportValuesCheck check = CheckExportValues(c.values, view, c.picture);
+        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.message, Utf8ToCp1257(c.message));
+        // Refused exactly where the preview shows no picture or a tile under one pixel.
+        const CExportPreview preview = ComputeExportPreview(c.values, view);
+        const bool shown = preview.width >= c.values.columns && preview.height >= c.values.rows;
+        if (c.picture) {
+            EXPECT_EQ(check.fault == kExportValuesFine, shown);
+        }
+    }
+}
+
+TEST_F(MapExportTest, SettingsWithoutAPictureWriteNothingAndSayWhy)
+{
+    const CExportViewInfo info = ExportViewInfo(view);
+    struct Case {
+        const char* name;
+        CMapExportValues values;
+    };
+    CMapExportValues noDpi = UserExtent(info, 0, 0, 110, 60);
+    noDpi.resolutionChoice = kUserResolution;
+    noDpi.dpi = 0;
+    CMapExportValues manyColumns = UserExtent(info, 0, 0, 110, 60); // 11 x 6 pixels
+    manyColumns.columns = 20;
+    CMapExportValues noScale = UserExtent(info, 0, 0, 110, 60);
+    noScale.scaleChoice = kUserScale;
+    noScale.scale = 0;
+    const Case cases[] = {
+        {"0 dpi", noDpi},
+        {"top below bottom", UserExtent(info, 0, 60, 110, -60)},
+        {"right before left", UserExtent(info, 110, 0, 0, 60)},
+        {"scale 0", noScale},
+        {"20 columns of 11 pixels", manyColumns},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMapExportValues values = c.values;
+        values.georeference = 1;
+        const CExportSettings settings = ExportSettingsFrom(values, info);
+        for (const int type : {kExportBmp, kExportPng}) {
+            CHeldMessages held;
+            EXPECT_FALSE(WriteMapExport(view, WithExportExtension(dir.File("map"), type), type, settings));
+            ASSERT_EQ(held.Messages().size(), 1u);
+            EXPECT_EQ(held.Messages()[0].text, Utf8ToCp1257(kNoPictureMessage));
+            EXPECT_TRUE(Files().empty());
+        }
+    }
 }
 
 TEST_F(MapExportTest, UntouchedSettingsGiveOnePictureOfTheClientArea)
@@ -529,15 +680,8 @@ TEST(GeoreferenceFiles, GeographicMapWrittenBesideEachTile)
     NeedGuiApplication();
     CTempDir dir;
     // 2 x 2 tiles of 24.0 .. 26.0 E by 54.0 .. 55.5 N, 201 x 101 pixels each.
-    const CMapRect extent(24, 55.5, 26, 54);
-    CExportSettings settings;
-    settings.useExtent = 1;
-    settings.useSize = 1;
-    settings.extent = extent;
-    settings.width = 403;
-    settings.height = 203;
-    settings.columns = settings.rows = 2;
-    const auto tiles = PlanExportTiles(settings, CSize(), CMapRect(), dir.File("\xE0" "zuolai.bmp"));
+    const auto tiles = PlanExportTiles(OwnPicture(403, 203, CMapRect(24, 55.5, 26, 54), 2, 2), CSize(), CMapRect(),
+                                       dir.File("\xE0" "zuolai.bmp"));
     ASSERT_EQ(tiles.size(), 4u);
     for (const CExportTile& tile : tiles)
         EXPECT_EQ(WriteGeoreferenceFiles(tile.path, tile.extent, tile.width, tile.height, true), 4);
@@ -563,6 +707,16 @@ TEST(GeoreferenceFiles, GeographicMapWrittenBesideEachTile)
                      "       -0.00738916256158\r\n"
                      "       25.00000000000000\r\n"
                      "       55.49630541871921");
+}
+
+TEST(GeoreferenceFiles, NoneForAPictureWithoutPixels)
+{
+    CTempDir dir;
+    for (const auto& [width, height] : {std::pair{0, 6}, std::pair{11, 0}, std::pair{-1, -1}}) {
+        EXPECT_EQ(WriteGeoreferenceFiles(dir.File("map.png"), CMapRect(0, 60, 110, 0), width, height, false), 0);
+        EXPECT_EQ(WorldFileText(CMapRect(0, 60, 110, 0), width, height), "");
+    }
+    EXPECT_TRUE(FindMatchingFiles(dir.File("*")).empty());
 }
 
 TEST(GeoreferenceFiles, AFileThatCannotBeWrittenIsPassedOver)

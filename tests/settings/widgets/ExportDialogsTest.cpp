@@ -173,6 +173,66 @@ TEST_F(MapExportDlgTest, RowsOrColumnsOutOfRangeKeepItOpenAndOkKeepsTheValues)
                     });
 }
 
+TEST_F(MapExportDlgTest, OkIsRefusedWhileThePreviewShowsNoPictureOrATileUnderOnePixel)
+{
+    // Ten metres a pixel: 0..110 by 0..60 is a picture of 11 x 6.
+    const std::vector<std::pair<int, const char*>> small = {{1008, "0"}, {1009, "110"}, {1010, "0"}, {1011, "60"}};
+    struct Case {
+        const char* name;
+        int layout;
+        std::vector<std::pair<int, const char*>> typed;
+        int faulty; // the control that takes the focus, 0 when OK closes
+        const char* message; // UTF-8
+    };
+    const auto with = [&](std::pair<int, const char*> last) {
+        auto typed = small;
+        typed.push_back(last);
+        return typed;
+    };
+    const Case cases[] = {
+        {"0 dpi", 359, {{1017, "0"}}, 1017, "Įveskite sveikąjį skaičių nuo 1 iki 100000."},
+        {"top below bottom", 359, {{1011, "-5"}}, 1011, "Viršutinė riba turi būti didesnė už apatinę."},
+        {"right before left", 359, {{1009, "-5"}}, 1009, "Dešinė riba turi būti didesnė už kairę."},
+        {"right before left, a metafile", 30802, {{1009, "-5"}}, 1009, "Dešinė riba turi būti didesnė už kairę."},
+        {"scale 0", 359, {{1007, "0"}}, 1007, "Mastelio vardiklis turi būti didesnis už 0."},
+        {"a negative scale", 359, {{1007, "-1000"}}, 1007, "Mastelio vardiklis turi būti didesnis už 0."},
+        {"20 columns of 11 pixels", 359, with({1019, "20"}), 1019, "Įveskite sveikąjį skaičių nuo 1 iki 11."},
+        {"7 rows of 6 pixels", 359, with({1018, "7"}), 1018, "Įveskite sveikąjį skaičių nuo 1 iki 6."},
+        {"under one pixel", 359, {{1008, "0"}, {1009, "4"}}, 1017,
+         "Piešinio dydis būtų 0 taškų: pakeiskite rezoliuciją, mastelį arba ribas."},
+        {"20 columns of a metafile", 30802, with({1019, "20"}), 0, nullptr},
+        {"11 columns of 11 pixels", 359, with({1019, "11"}), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LastMapExportValues() = CMapExportValues();
+        user.messages.clear();
+        bool accepted = false;
+        CExportSettings settings;
+        WithModalWindow([&] { accepted = EditMapExportSettings(c.layout, view, settings); },
+                        [&](QWidget& dialog) {
+                            for (const auto& [id, text] : c.typed)
+                                Type(dialog, id, text);
+                            FindControl<QPushButton>(&dialog, kOk)->click();
+                            if (!c.faulty)
+                                return;
+                            EXPECT_TRUE(dialog.isVisible());
+                            EXPECT_EQ(dialog.focusWidget(), FindControl<QLineEdit>(&dialog, c.faulty));
+                            FindControl<QPushButton>(&dialog, kCancel)->click();
+                        });
+        EXPECT_EQ(accepted, c.faulty == 0);
+        if (c.faulty) {
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_EQ(user.messages[0].text, Utf8ToCp1257(c.message));
+            EXPECT_EQ(LastMapExportValues().columns, 1) << "nothing kept";
+        } else {
+            EXPECT_TRUE(user.messages.empty());
+            EXPECT_EQ(settings.width, 11);
+            EXPECT_EQ(std::to_string(settings.columns), c.typed.back().second) << "the columns typed last";
+        }
+    }
+}
+
 namespace {
 
 class HtmlExportDlgTest : public ::testing::Test, private CWithApplication {

@@ -8,12 +8,16 @@
 #include "layers/Sublayer.h"
 #include "layers/ThemeClassList.h"
 #include "mapdoc/DrelDoc.h"
+#include "platform/Codepage.h"
 #include "platform/QtText.h"
 #include "platform/UserServices.h"
+#include "settings/StylePageRules.h"
 #include "settings/ThemeDialogRules.h"
 #include "settings/widgets/LayerChoiceDialogs.h"
 #include "settings/widgets/ThemeClassListBox.h"
+#include "shell/ControlDrawing.h"
 #include "shell/widgets/ControlIds.h"
+#include "shell/widgets/PaletteColors.h"
 #include "tests/layers/GridTestSupport.h"
 #include "tests/settings/ParcelLayer.h"
 #include "tests/shell/widgets/ShellWidgetSupport.h"
@@ -21,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,6 +38,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <deque>
+#include <set>
 
 namespace {
 
@@ -305,7 +311,9 @@ TEST_F(ThemeDialogsTest, ValueDialogsKeepTheirTexts)
     EXPECT_EQ(range.GetTo(), "20");
 }
 
-TEST_F(ThemeDialogsTest, Screenshot)
+// The list draws each class: its sample in the class's own colour, its
+// text, and the chosen one on the highlight.
+TEST_F(ThemeDialogsTest, TheListShowsEachClassWithItsSampleAndTheChosenOneHighlighted)
 {
     band->m_classField = "PAV";
     band->m_classes.SetKind(true, false);
@@ -313,6 +321,32 @@ TEST_F(ThemeDialogsTest, Screenshot)
     Click(d, CThemeDlg::kFillButton);
     Select(d, CThemeDlg::kClassList, 1);
     SaveScreenshot(d, "thematic-dialog");
+    EXPECT_EQ(Classes(), (std::vector<std::string>{"Alksnynas", Utf8ToCp1257("Beržynas"), Utf8ToCp1257("Ąžuolynas"),
+                                                   "<Kitais atvejais>"}));
+    auto* list = Control<QListWidget>(d, CThemeDlg::kClassList);
+    const QImage shown = list->viewport()->grab().toImage();
+    const auto pixel = [&shown](int x, int y) {
+        const QRgb p = shown.pixel(x, y);
+        return RGB(qRed(p), qGreen(p), qBlue(p));
+    };
+    const ControlColors colours = GetControlColors(list);
+    std::set<COLORREF> samples;
+    for (int i = 0; i < list->count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect row = list->visualItemRect(list->item(i));
+        const COLORREF fill = d.GetClasses().GetClass(i)->m_style.Draw().brushColor;
+        samples.insert(fill);
+        EXPECT_EQ(pixel(row.left() + kClassItemHeight / 2, row.top() + kClassItemHeight / 2), fill);
+        const COLORREF ground = i == 1 ? colours.selection : colours.window;
+        EXPECT_EQ(pixel(row.right() - 4, row.center().y()), ground);
+        // The text right of the sample.
+        int inked = 0;
+        for (int y = row.top() + 2; y < row.bottom() - 2; ++y)
+            for (int x = row.left() + kClassItemHeight; x < row.right() - 4; ++x)
+                inked += pixel(x, y) != ground;
+        EXPECT_GT(inked, 20);
+    }
+    EXPECT_EQ(samples.size(), 4u) << "each class a colour of its own";
 }
 
 // ------------------------------------------------------------ elevation sheet

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -21,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -281,26 +285,113 @@ TEST_F(MessageBoxTest, ANarrowBoxShowsItsWholeCaption)
     EXPECT_GE(width, needed);
 }
 
-TEST_F(MessageBoxTest, Screenshots)
+// The lines a text control shows: for each band of rows with ink, the
+// first and last column inked.
+std::vector<std::pair<int, int>> InkedLines(QWidget& control)
 {
-    Run("Failas \"keliai.gdb\" jau yra.\nPerrašyti jį?", MB_YESNO | MB_ICONQUESTION, [&](QDialog& box) {
-        SaveScreenshot(box, "message-box-yes-no");
-        Key(box, Qt::Key_Escape);
-    });
-    Run("Nepasirinktas sluoksnis.", MB_OK | MB_ICONWARNING, [&](QDialog& box) {
-        SaveScreenshot(box, "message-box-ok");
-        Key(box, Qt::Key_Escape);
-    });
-    Run("Nepavyko atidaryti failo \"C:\\Žemėlapiai\\Vilnius\\gatvės.gdb\".", MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_HELP,
-        [&](QDialog& box) {
-            SaveScreenshot(box, "message-box-abort-retry-ignore-help");
-            FindControl<QPushButton>(&box, IDIGNORE)->click();
+    const QImage image = control.grab().toImage();
+    const QRgb paper = control.palette().color(QPalette::Window).rgb();
+    std::vector<std::pair<int, int>> lines;
+    bool inLine = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != paper) {
+                last = x;
+                if (first < 0)
+                    first = x;
+            }
+        if (first < 0) {
+            inLine = false;
+            continue;
+        }
+        if (!inLine)
+            lines.emplace_back(first, last);
+        lines.back().first = std::min(lines.back().first, first);
+        lines.back().second = std::max(lines.back().second, last);
+        inLine = true;
+    }
+    return lines;
+}
+
+// What each box shows: its text, drawn on its lines and aligned by the
+// type, its icon and buttons side by side within the box, none over
+// another, and the focus on the default button.
+TEST_F(MessageBoxTest, EachBoxShowsItsTextIconAndButtonsApart)
+{
+    struct Case {
+        const char* shot;
+        const char* text;
+        unsigned type;
+        int press; // a button id, or 0 for Escape
+        int answer;
+        int lines;
+        QStringList buttons;
+        QString focused;
+    };
+    const Case cases[] = {
+        {"message-box-yes-no", "Failas \"keliai.gdb\" jau yra.\nPerrašyti jį?", MB_YESNO | MB_ICONQUESTION, 0, IDNO,
+         2, {"&Taip", "&Ne"}, "&Taip"},
+        {"message-box-ok", "Nepasirinktas sluoksnis.", MB_OK | MB_ICONWARNING, 0, IDOK, 1, {"OK"}, "OK"},
+        {"message-box-abort-retry-ignore-help",
+         "Nepavyko atidaryti failo \"C:\\Žemėlapiai\\Vilnius\\gatvės.gdb\".",
+         MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_HELP, IDIGNORE, IDIGNORE, 1,
+         {"&Nutraukti", "&Kartoti", "Nepa&isyti", "&Pagalba"}, "&Nutraukti"},
+        {"message-box-yes-no-cancel", "Išsaugoti žemėlapio \"Lietuva\"\npakeitimus?",
+         MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON3 | MB_RIGHT, 0, IDCANCEL, 2,
+         {"&Taip", "&Ne", "Atsisakyti"}, "Atsisakyti"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shot);
+        std::string text;
+        std::vector<std::pair<int, int>> lines;
+        std::vector<QRect> parts; // the icon, the text, the buttons
+        QRect client;
+        QStringList buttons;
+        QString focused;
+        const int answer = Run(c.text, c.type, [&](QDialog& box) {
+            SaveScreenshot(box, c.shot);
+            client = box.rect();
+            for (QLabel* label : box.findChildren<QLabel*>())
+                if (!label->pixmap().isNull())
+                    parts.push_back(label->geometry());
+            for (QWidget* child : box.findChildren<QWidget*>())
+                if (auto* shown = dynamic_cast<CStaticText*>(child)) {
+                    text = shown->GetText();
+                    lines = InkedLines(*shown);
+                    parts.push_back(shown->geometry());
+                }
+            for (QPushButton* button : Buttons(box)) {
+                buttons << button->text();
+                parts.push_back(button->geometry());
+            }
+            if (auto* button = qobject_cast<QPushButton*>(box.focusWidget()))
+                focused = button->text();
+            if (c.press)
+                FindControl<QPushButton>(&box, c.press)->click();
+            else
+                Key(box, Qt::Key_Escape);
         });
-    Run("Išsaugoti žemėlapio \"Lietuva\" pakeitimus?", MB_YESNOCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON3 | MB_RIGHT,
-        [&](QDialog& box) {
-            SaveScreenshot(box, "message-box-yes-no-cancel");
-            Key(box, Qt::Key_Escape);
-        });
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(text, Utf8ToCp1257(c.text));
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(focused, c.focused);
+        ASSERT_EQ(lines.size(), static_cast<size_t>(c.lines));
+        // Two lines of different lengths: their ends meet on the aligned side.
+        if (c.lines == 2) {
+            const bool right = (c.type & MB_RIGHT) != 0;
+            const int aligned = right ? lines[0].second - lines[1].second : lines[0].first - lines[1].first;
+            const int ragged = right ? lines[1].first - lines[0].first : lines[0].second - lines[1].second;
+            EXPECT_LE(std::abs(aligned), 2);
+            EXPECT_GT(ragged, 20);
+        }
+        ASSERT_EQ(parts.size(), 2 + c.buttons.size()) << "an icon, a text, the buttons";
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(client.contains(parts[i])) << i;
+            for (size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].intersects(parts[j])) << i << " " << j;
+        }
+    }
 }
 
 } // namespace

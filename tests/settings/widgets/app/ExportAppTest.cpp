@@ -4,6 +4,7 @@
 
 #include "core/FileUtil.h"
 #include "mapdoc/DrelView.h"
+#include "platform/Codepage.h"
 #include "platform/DC.h"
 #include "platform/Path.h"
 #include "settings/HtmlExport.h"
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -85,6 +87,16 @@ Look Click(int button, int expectedId, const char* shot = nullptr)
         ASSERT_TRUE(push);
         push->click();
     };
+}
+
+// The edit's text replaced as the user types it.
+void Type(QWidget& modal, int id, const QString& text)
+{
+    auto* edit = FindControl<QLineEdit>(&modal, id);
+    ASSERT_TRUE(edit) << id;
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
 }
 
 COLORREF PixelOf(const QImage& image, int x, int y)
@@ -174,6 +186,32 @@ TEST_F(ExportAppTest, TheMapIsExportedAsAPictureOfWhatTheViewShows)
     EXPECT_EQ(FindMatchingFiles(dir.File("export.d/*")), std::vector<std::string>{"demo.png"}) << "cancelled";
     RunAnswering([this] { Run(30024); }, {SaveAs({}, 0, &preselected)});
     EXPECT_EQ(preselected, "Enhanced Metafile (*.emf)");
+}
+
+TEST_F(ExportAppTest, SettingsWithoutAPictureAreRefusedAndNothingIsWritten)
+{
+    ASSERT_TRUE(OpenDemo());
+    ASSERT_TRUE(MakeFolder(dir.File("export.d")));
+    bool refusedTwice = false;
+    RunAnswering([this] { Run(30024); },
+                 {SaveAs(dir.File("export.d/demo"), kExportPng), [&](QWidget& modal) {
+                      EXPECT_EQ(GetControlId(&modal), 359);
+                      auto* ok = FindControl<QPushButton>(&modal, 1);
+                      Type(modal, 1017, "0");
+                      ok->click();
+                      const bool refusedDpi = modal.isVisible();
+                      Type(modal, 1017, "96");
+                      // The top edge below the bottom one.
+                      const double bottom = FindControl<QLineEdit>(&modal, 1010)->text().toDouble();
+                      Type(modal, 1011, QString::number(bottom - 100, 'f', 0));
+                      ok->click();
+                      refusedTwice = refusedDpi && modal.isVisible();
+                      FindControl<QPushButton>(&modal, 2)->click();
+                  }});
+    EXPECT_TRUE(refusedTwice);
+    EXPECT_EQ(shown, (std::vector<std::string>{Utf8ToCp1257("Įveskite sveikąjį skaičių nuo 1 iki 100000."),
+                                               Utf8ToCp1257("Viršutinė riba turi būti didesnė už apatinę.")}));
+    EXPECT_TRUE(FindMatchingFiles(dir.File("export.d/*")).empty());
 }
 
 TEST_F(ExportAppTest, TheMapIsSavedAsAWebPage)

@@ -8,7 +8,6 @@
 #include "platform/QtText.h"
 #include "platform/Strings.h"
 #include "res/CommandIds.h"
-#include "res/ToolbarTable.h"
 #include "shell/BarState.h"
 #include "shell/BestMapChoice.h"
 #include "shell/MainFrameBarTable.h"
@@ -27,6 +26,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -42,6 +43,9 @@ namespace {
 
 using Ids = std::vector<int>;
 using Texts = std::vector<std::string>;
+
+// "Atgal": the view before the last zoom or pan.
+constexpr int kCmdZoomPrevious = 30021;
 
 // The program started with its toolbars.
 class MainFrameBarsTest : public CAppFixture {
@@ -812,18 +816,13 @@ TEST_F(MainFrameBarsTest, TheViewHostOpensTheBestLinkedMapForAnExtent)
     EXPECT_EQ(BestMapService().ChooseMapForPoint(CMapPoint(0, 0), false), -1);
 }
 
-TEST_F(MainFrameBarsTest, Screenshot)
+// At 1280 pixels the bars the configuration and the user show hold every
+// button and box in sight, beside the map and apart, each button in the
+// state the program's route gives it, the boxes with their texts.
+TEST_F(MainFrameBarsTest, ShownBarsHoldEveryButtonInSightInTheRoutesState)
 {
     WriteConfig("[AddressToolbar]\r\nInitiallyVisible=1\r\nCityList=1\r\nHouseNumbers=1\r\n");
     ASSERT_TRUE(Start({DemoMapPath()}));
-    // Enabled as a map window will enable them.
-    CCommandTable& map = frame->ActiveChild()->Commands();
-    for (const CMainFrameBarInfo& info : MainFrameBars())
-        for (const int id : FindToolbarResource(info.resourceId)->buttons)
-            if (id != 0) {
-                map.On(id, [] {});
-                map.OnUpdate(id, [](CCommandState& state) { state.Enable(true); });
-            }
     IToolbarBox* city = MainToolbars().FindBox(kCityBox);
     for (const char* name : {"Vilnius", "Kaunas", "Šiauliai"})
         city->AddString(FromQString(QString::fromUtf8(name)));
@@ -837,8 +836,60 @@ TEST_F(MainFrameBarsTest, Screenshot)
     ViewHost().SetScaleText(10000);
     frame->Actions().UpdateAll();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(FindBox(kCityBox)->isEnabled());
     SaveScreenshot(*frame, "main-frame-bars");
+
+    Ids shownBars;
+    std::vector<QRect> areas{frame->centralWidget()->geometry()};
+    for (const CMainFrameBarInfo& info : MainFrameBars()) {
+        if (!Shown(info.resourceId))
+            continue;
+        shownBars.push_back(info.resourceId);
+        CCustomToolBar* bar = Bar(info.resourceId);
+        areas.push_back(bar->geometry());
+        EXPECT_TRUE(frame->rect().contains(bar->geometry())) << info.resourceId;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QWidget* widget = bar->widgetForAction(action);
+            ASSERT_TRUE(widget) << info.resourceId;
+            EXPECT_TRUE(widget->isVisible() && bar->rect().contains(widget->geometry()))
+                << info.resourceId << " " << action->data().toInt() << " tucked away";
+            if (const int id = action->data().toInt(); id != 0) {
+                EXPECT_EQ(action->isEnabled(), IsEnabled(id)) << id;
+            }
+        }
+    }
+    EXPECT_EQ(shownBars, (Ids{kAddressBar, kMainBar, kScaleBar, kRouteSearchBar, kObjectEditingBar}));
+    for (size_t i = 0; i < areas.size(); ++i)
+        for (size_t j = i + 1; j < areas.size(); ++j)
+            EXPECT_FALSE(areas[i].intersects(areas[j])) << i << " " << j;
+
+    EXPECT_EQ(FindBox<QComboBox>(kCityBox)->currentText(), Text("Šiauliai"));
+    EXPECT_EQ(FindBox<QComboBox>(kStreetBox)->currentText(), Text("Gedimino pr."));
+    EXPECT_EQ(FindBox<QLineEdit>(kHouseNumberBox)->text(), "9");
+    EXPECT_EQ(FindBox<QLineEdit>(kScaleBox)->text(), "10000");
+
+    // Two known buttons: the open one in colour; the back one, with no
+    // earlier view yet, in greys.
+    const auto colourful = [this](int id) {
+        QAction* button = nullptr;
+        for (QAction* action : Bar(kMainBar)->actions())
+            if (action->data().toInt() == id)
+                button = action;
+        EXPECT_TRUE(button) << id;
+        const QImage picture = button ? Bar(kMainBar)->widgetForAction(button)->grab().toImage() : QImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                count += std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 60;
+            }
+        return count;
+    };
+    ASSERT_TRUE(IsEnabled(kCmdFileOpen));
+    ASSERT_FALSE(IsEnabled(kCmdZoomPrevious));
+    EXPECT_GT(colourful(kCmdFileOpen), 20);
+    EXPECT_EQ(colourful(kCmdZoomPrevious), 0);
 }
 
 } // namespace
