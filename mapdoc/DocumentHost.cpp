@@ -1,5 +1,7 @@
 #include "mapdoc/DocumentHost.h"
 
+#include "layers/Layer.h"
+
 namespace {
 IDocumentHost g_defaultHost;
 IDocumentHost* g_host = nullptr;
@@ -14,3 +16,5 @@ void SetDocumentHost(IDocumentHost* host)
 {
     g_host = host;
 }
+
+void IDocumentHost::LayerRemoved(std::unique_ptr<CLayer> layer) {}

@@ -58,6 +58,10 @@ public:
     // Opens the layer's attribute-table window, or brings it to the front.
     virtual void OpenAttributeTable(CLayer& layer, CDrelDoc& document) {}
     virtual void CloseTableDocuments(CDrelDoc& document) {}
+    // The layer has left its document's list. A table window still bound
+    // to it lets it go and keeps the object only while its open table
+    // borrows from it; unclaimed, it is deleted here.
+    virtual void LayerRemoved(std::unique_ptr<CLayer> layer);
 
     // Asks the current tool of every map view of the document whether it
     // may be left (an editing tool offers to save its changes).

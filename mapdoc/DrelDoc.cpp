@@ -170,6 +170,9 @@ CDrelDoc::CDrelDoc()
 
 CDrelDoc::~CDrelDoc()
 {
+    // A table window still bound to a layer keeps what its table borrows.
+    while (!m_layers.IsEmpty())
+        DocumentHost().LayerRemoved(m_layers.Detach(m_layers.GetSize() - 1));
     DocumentHost().OnDocumentDestroyed(*this);
 }
 
@@ -554,7 +557,7 @@ bool CDrelDoc::RemoveLayer(CLayer* entry, bool deleteFiles, bool withMembers, bo
         parent->SetMemberCount(static_cast<int32_t>(std::clamp<int64_t>(members, 0, INT32_MAX)));
     }
     const uint32_t flags = entry->GetFlags();
-    m_layers.RemoveAt(index);
+    DocumentHost().LayerRemoved(m_layers.Detach(index));
     UpdateGroupVisibility(parent);
 
     if (redraw) {
@@ -567,13 +570,20 @@ bool CDrelDoc::RemoveLayer(CLayer* entry, bool deleteFiles, bool withMembers, bo
     return true;
 }
 
-bool CDrelDoc::CanRemoveLayer(const CLayer& layer) const
+bool CDrelDoc::CanRemoveLayer(const CLayer& layer, bool withMembers) const
 {
-    if (DocumentHost().IsLayerBeingEdited(layer)) {
+    // A group that goes with its members takes every layer of its span along.
+    std::vector<const CLayer*> going{&layer};
+    if (const int index = FindLayerIndex(&layer); withMembers && index >= 0)
+        for (int i = index + 1; i <= index + SpanAt(index); ++i)
+            going.push_back(GetLayer(i));
+    IDocumentHost& host = DocumentHost();
+    const auto any = [&going](auto busy) { return std::any_of(going.begin(), going.end(), busy); };
+    if (any([&host](const CLayer* entry) { return host.IsLayerBeingEdited(*entry); })) {
         AppMessageBox(kLayerBeingEdited);
         return false;
     }
-    if (DocumentHost().IsAttributeTableOpen(layer)) {
+    if (any([&host](const CLayer* entry) { return host.IsAttributeTableOpen(*entry); })) {
         AppMessageBox(kCloseAttributeTable);
         return false;
     }

@@ -88,10 +88,12 @@ public:
     // entry not in the list and for a group into itself or its subgroups.
     bool MoveLayerIntoGroup(CLayer* entry, CLayer* group);
     // Removes the entry (a group with its members, or leaving them to its
-    // parent); the entry is deleted. False when it is not in the list.
+    // parent); the entry goes to the host (DocumentHost::LayerRemoved).
+    // False when it is not in the list.
     bool RemoveLayer(CLayer* entry, bool deleteFiles, bool withMembers, bool redraw);
-    // False (message shown) while the layer is edited or its table is open.
-    bool CanRemoveLayer(const CLayer& layer) const;
+    // False (message shown) while the layer is edited or its table is open;
+    // with members, while any layer of the group's span is.
+    bool CanRemoveLayer(const CLayer& layer, bool withMembers = false) const;
     void SetLayerVisible(CLayer* entry, bool visible);
     CLayer* GetParentGroup(const CLayer* entry) const;
     int GetGroupSpan(const CLayer* entry) const;

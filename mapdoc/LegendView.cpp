@@ -453,6 +453,8 @@ void CLegendView::Remove()
         const int choice = m_dialogs.removeGroup(*entry);
         if (choice < kGroupOnly || choice > kWithFiles)
             return;
+        if (choice != kGroupOnly && !m_document.CanRemoveLayer(*entry, true))
+            return;
         // Files go only when the user says so once more.
         const bool deleteFiles = choice == kWithFiles && AskYesNo(kDeleteFilesQuestion);
         m_document.RemoveLayer(entry, deleteFiles, choice != kGroupOnly, true);

@@ -24,7 +24,10 @@ bool CTableDoc::LoadRecords(CLayer& layer, CDrelDoc& map)
     m_records.clear();
     m_nextRecord = 0;
     m_complete = true;
-    if (!m_reader.OpenLayer(&layer))
+    const bool opened = m_reader.OpenLayer(&layer);
+    // The source borrowed from the earlier layer is closed now.
+    m_removedLayer.reset();
+    if (!opened)
         return false;
     m_layer = &layer;
     m_map = &map;
@@ -35,6 +38,14 @@ bool CTableDoc::LoadRecords(CLayer& layer, CDrelDoc& map)
     else
         m_complete = count == 0;
     return true;
+}
+
+void CTableDoc::LayerRemoved(std::shared_ptr<const CLayer> layer)
+{
+    if (layer.get() != m_layer)
+        return;
+    m_removedLayer = std::move(layer);
+    m_layer = nullptr;
 }
 
 CDbfTable* CTableDoc::GetTable() const

@@ -5,6 +5,7 @@
 #include "shell/TableDocument.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,12 @@ public:
     // records in the table the list is the last record alone; else the
     // layer's filter is in force and the list starts empty, to be read.
     bool LoadRecords(CLayer& layer, CDrelDoc& map) override;
+    // Null once the layer has left its map (LayerRemoved): the rows stay
+    // readable, the commands that need the layer or the map do nothing.
     CLayer* GetLayer() const override { return m_layer; }
     CDrelDoc* GetSourceMap() const override { return m_map; }
     std::string GetTablePath() const override { return m_tablePath; }
+    void LayerRemoved(std::shared_ptr<const CLayer> layer) override;
 
     // The map the window came from while the program has it open and it
     // holds the layer; else null.
@@ -59,6 +63,9 @@ public:
 private:
     CLayerReader m_reader;
     CLayer* m_layer = nullptr;
+    // A layer that left its map while the reader's source still borrows
+    // its aliases, hidden fields, record list and spatial filter.
+    std::shared_ptr<const CLayer> m_removedLayer;
     CDrelDoc* m_map = nullptr;
     std::string m_tablePath;
     std::vector<int32_t> m_records;

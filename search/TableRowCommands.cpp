@@ -99,7 +99,8 @@ int ChangeFieldValue(CTableGridModel& model, const std::vector<int>& rows, const
 {
     CDbfTable* table = model.Table();
     const int field = table ? table->FindField(caption) : -1;
-    if (field < 0)
+    // A window whose layer left its map has no rights left to write with.
+    if (field < 0 || !model.Document().GetLayer())
         return 0;
     std::vector<int32_t> records;
     if (scope == 1) {

@@ -21,13 +21,15 @@ std::vector<int32_t> RowRecords(const CTableGridModel& model, const std::vector<
 // Yes the rows' records are deleted through the data source from the last
 // row up, each row leaving the grid (its list entry -1) only when its
 // record went; the first failure ends the walk. When the layer is shown
-// its map's views redraw (kHintRedraw). The rows deleted.
+// its map's views redraw (kHintRedraw). The rows deleted; none once the
+// window's layer has left its map.
 int DeleteTableRows(CTableGridModel& model, const std::vector<int>& rows);
 
 // 30242 after its dialog: the value (FieldValueChange.h) into the field
 // of the caption for every record of the list (scope 1, the list read
 // whole first) or for the rows' records in order (scope 0); the grid then
-// reads its cells again. The records written.
+// reads its cells again. The records written; none once the window's
+// layer has left its map.
 int ChangeFieldValue(CTableGridModel& model, const std::vector<int>& rows, const std::string& caption,
                      const std::string& value, int scope);
 

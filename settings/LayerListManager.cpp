@@ -244,7 +244,7 @@ void CLayerListManager::Remove(const std::vector<CLayer*>& selection, bool withM
     std::reverse(removed.begin(), removed.end());
     for (CLayer* entry : removed) {
         const int index = m_document.FindLayerIndex(entry);
-        if (!m_document.CanRemoveLayer(*entry))
+        if (!m_document.CanRemoveLayer(*entry, withMembers))
             continue;
         const int active = m_document.FindLayerIndex(m_active);
         const int last = index + (IsGroup(entry) && withMembers ? m_document.GetGroupSpan(entry) : 0);

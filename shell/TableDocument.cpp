@@ -9,3 +9,13 @@ bool CLayerTableDocument::LoadRecords(CLayer& layer, CDrelDoc& map)
     m_tablePath = layer.GetTablePath();
     return true;
 }
+
+void HandOverRemovedLayer(std::unique_ptr<CLayer> layer, const std::vector<ITableDocument*>& tables)
+{
+    if (!layer)
+        return;
+    const std::shared_ptr<const CLayer> removed(std::move(layer));
+    for (ITableDocument* table : tables)
+        if (table->GetLayer() == removed.get())
+            table->LayerRemoved(removed);
+}

@@ -2,7 +2,9 @@
 
 #include "shell/ShellDocument.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 class CDrelDoc;
 class CLayer;
@@ -18,7 +20,15 @@ public:
     virtual CDrelDoc* GetSourceMap() const = 0;
     // The table file shown (code page 1257).
     virtual std::string GetTablePath() const = 0;
+    // The bound layer has left its map: the document no longer acts
+    // through it (GetLayer gives null) and keeps the object only while its
+    // open table borrows from it.
+    virtual void LayerRemoved(std::shared_ptr<const CLayer> layer) = 0;
 };
+
+// A layer that left its map goes to the table documents bound to it; the
+// last of them to let it go deletes it, and without any it goes now.
+void HandOverRemovedLayer(std::unique_ptr<CLayer> layer, const std::vector<ITableDocument*>& tables);
 
 // A table document that only remembers what it is bound to, for as long
 // as the program has no table window of its own.
@@ -28,6 +38,8 @@ public:
     CLayer* GetLayer() const override { return m_layer; }
     CDrelDoc* GetSourceMap() const override { return m_map; }
     std::string GetTablePath() const override { return m_tablePath; }
+    // Nothing borrowed: the layer is dropped.
+    void LayerRemoved(std::shared_ptr<const CLayer>) override { m_layer = nullptr; }
 
     // Tables come from layers, not from files of their own.
     bool OnOpenDocument(const std::string& path) override { return false; }

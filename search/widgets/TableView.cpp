@@ -196,8 +196,11 @@ void CTableView::RegisterCommands()
 
 bool CTableView::CanEditValues() const
 {
+    // A window whose layer left its map edits nothing, without a word.
     const CLayer* layer = m_doc.GetLayer();
-    if (layer && layer->HasFlag(CLayer::kInfoEditable))
+    if (!layer)
+        return false;
+    if (layer->HasFlag(CLayer::kInfoEditable))
         return true;
     AppMessageBox(kValuesProtected, MB_OK | MB_ICONWARNING);
     return false;

@@ -67,7 +67,8 @@ private:
     void DeleteRows();
     void CopyRows(bool selectedOnly);
     void SelectAllRows();
-    // The layer allows editing its values; else message 1035.
+    // The layer allows editing its values; else message 1035. False,
+    // silently, once the layer has left its map.
     bool CanEditValues() const;
 
     CTableDoc& m_doc;

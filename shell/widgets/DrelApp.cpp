@@ -323,6 +323,11 @@ void CDrelApp::CloseTableDocuments(CDrelDoc& map)
             DocManager().CloseDocument(*dynamic_cast<CShellDocument*>(table));
 }
 
+void CDrelApp::LayerRemoved(std::unique_ptr<CLayer> layer)
+{
+    HandOverRemovedLayer(std::move(layer), TableDocuments());
+}
+
 void CDrelApp::InvalidateMapViews()
 {
     CDocTemplate* mapTemplate = GetMapTemplate();

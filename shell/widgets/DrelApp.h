@@ -87,6 +87,8 @@ public:
     bool IsAttributeTableOpen(const CLayer& layer) const;
     // The table windows of the map's layers close.
     void CloseTableDocuments(CDrelDoc& map);
+    // A layer that left its map: the table windows bound to it let it go.
+    void LayerRemoved(std::unique_ptr<CLayer> layer);
     // Every map view paints again over its kept picture.
     void InvalidateMapViews();
     // The printer that printing and printer set-up use: the system's

@@ -313,6 +313,11 @@ public:
         if (CDrelApp* app = CDrelApp::Instance())
             app->OpenAttributeTable(layer, document);
     }
+    void LayerRemoved(std::unique_ptr<CLayer> layer) override
+    {
+        if (CDrelApp* app = CDrelApp::Instance())
+            app->LayerRemoved(std::move(layer));
+    }
 
 private:
     static int BoxId(AddressBox which)

@@ -271,4 +271,24 @@ TEST_F(LayerGroups, LayersBusyElsewhereCannotBeRemoved)
     EXPECT_TRUE(doc.CanRemoveLayer(*L("C")));
     EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{1056, 1087}));
     EXPECT_EQ(user.messages[0].text, Cp("Sluoksnis šiuo metu redaguojamas, todėl jo pašalinti negalima."));
+
+    // A group that goes with its members is busy when any of them is,
+    // nested groups included; alone it takes none of them along.
+    const struct {
+        const char* entry;
+        bool withMembers;
+        unsigned message; // 0: may go
+    } cases[] = {
+        {"G2", false, 0}, {"G2", true, 1087}, {"G1", false, 0}, {"G1", true, 1056}, {"E", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.entry) + (c.withMembers ? " with members" : ""));
+        user.messages.clear();
+        EXPECT_EQ(doc.CanRemoveLayer(*L(c.entry), c.withMembers), c.message == 0);
+        EXPECT_EQ(user.MessageIds(), c.message ? std::vector<unsigned>{c.message} : std::vector<unsigned>{});
+    }
+    host.editedLayer = nullptr;
+    user.messages.clear();
+    EXPECT_FALSE(doc.CanRemoveLayer(*L("G1"), true));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1087});
 }

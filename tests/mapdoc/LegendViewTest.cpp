@@ -674,6 +674,33 @@ TEST_F(LegendViewTest, RemovingLayersAndGroups)
     Run(30071);
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1056});
     EXPECT_EQ(m->doc.GetLayerCount(), 7);
+
+    // A group goes with its layers only while none of them has its table
+    // open, before the files are asked about; alone it may go.
+    const struct {
+        int groupChoice;
+        Names layers;
+        std::vector<unsigned> messages;
+    } busy[] = {
+        {1, {"Roads", "City", "Parks", "Water", "Lakes", "Rivers", "Photo"}, {1087}},
+        {2, {"Roads", "City", "Parks", "Water", "Lakes", "Rivers", "Photo"}, {1087}},
+        {0, {"Roads", "Parks", "Water", "Lakes", "Rivers", "Photo"}, {}},
+    };
+    for (const auto& c : busy) {
+        SCOPED_TRACE(c.groupChoice);
+        Reset();
+        host.layerWithTable = Layer("Lakes");
+        dialogs.removeGroup = [&c](const CLayer&) { return c.groupChoice; };
+        m->legend->SetDialogs(dialogs);
+        m->legend->SelectLayer(Layer("City"));
+        user.messages.clear();
+        user.answers = {IDYES};
+        Run(30071);
+        EXPECT_EQ(LayerNames(m->doc), c.layers);
+        EXPECT_EQ(user.MessageIds(), c.messages);
+        EXPECT_TRUE(data.deleted.empty());
+    }
+    host.layerWithTable = nullptr;
 }
 
 } // namespace

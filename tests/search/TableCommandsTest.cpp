@@ -6,6 +6,7 @@
 #include "search/TablePrintLayout.h"
 #include "search/TableRowCommands.h"
 #include "search/TableStatistics.h"
+#include "shell/TableDocument.h"
 #include "tests/mapdoc/DocTestSupport.h"
 #include "tests/search/TableTestSupport.h"
 #include "tests/shell/ClipboardDouble.h"
@@ -387,6 +388,82 @@ TEST_F(TableCommands, DeletingAsksThenRemovesTheRowsWhoseRecordsWent)
     user.answers.push_back(IDYES);
     EXPECT_EQ(DeleteTableRows(*model, {0}), 1);
     EXPECT_EQ(hints.hints.size(), 1u);
+}
+
+// The program's table windows as the map asks them: the fixture's one.
+class CTableWindowHost : public CRecordingHost {
+public:
+    CTableWindowHost(CCallLog& log, const std::unique_ptr<CTableDoc>& table) : CRecordingHost(log), m_table(table) {}
+    bool IsAttributeTableOpen(const CLayer& layer) override { return m_table && m_table->GetLayer() == &layer; }
+    void LayerRemoved(std::unique_ptr<CLayer> layer) override
+    {
+        HandOverRemovedLayer(std::move(layer), {m_table.get()});
+    }
+
+private:
+    const std::unique_ptr<CTableDoc>& m_table;
+};
+
+TEST_F(TableCommands, AWindowWhoseLayerLeavesItsMapKeepsItsRowsAndChangesNothing)
+{
+    CCallLog log;
+    CTableWindowHost host(log, doc);
+    host.openMaps = {&map};
+    // The layer in a group, its names under an alias, its codes hidden.
+    map.AddLayer(MakeGroup("Gamta", 1), false);
+    CLayer* group = map.GetLayer(0);
+    ASSERT_TRUE(Open(CLayer::kDefaultFlags | CLayer::kHasAliases | CLayer::kHasHiddenFields));
+    ASSERT_EQ(map.GetParentGroup(layer), group);
+    layer->FieldAliases().SetAt("Name", "Pavadinimas");
+    layer->HiddenFields().push_back("CODE");
+    model.reset();
+    ASSERT_TRUE(doc->LoadRecords(*layer, map));
+    model = std::make_unique<CTableGridModel>(*doc);
+    const Texts names = Column("NAME");
+    const Texts file = FileColumn("NAME");
+    ASSERT_EQ(model->columnCount(), 3);
+    ASSERT_EQ(model->ColumnCaption(0), "Pavadinimas");
+
+    // The group may go alone, not with the layer whose window is open.
+    EXPECT_TRUE(map.CanRemoveLayer(*group));
+    EXPECT_FALSE(map.CanRemoveLayer(*group, true));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1087});
+
+    // Removed all the same, by a caller that does not ask: the window lets
+    // the layer go and still shows its rows as the layer had them.
+    ASSERT_TRUE(map.RemoveLayer(group, false, true, true));
+    EXPECT_EQ(map.GetLayerCount(), 0);
+    EXPECT_EQ(doc->GetLayer(), nullptr);
+    EXPECT_EQ(doc->GetBoundMap(), nullptr);
+    EXPECT_EQ(model->columnCount(), 3);
+    EXPECT_EQ(model->ColumnCaption(0), "Pavadinimas");
+    EXPECT_EQ(Column("NAME"), names);
+
+    // Deleting and changing values need the layer: nothing asked, nothing written.
+    user.messages.clear();
+    user.answers.push_back(IDYES);
+    EXPECT_EQ(DeleteTableRows(*model, {0, 1}), 0);
+    EXPECT_EQ(Change(AllRows(), "NAME", "Kalnas"), 0);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(model->RowCount(), 4);
+    EXPECT_EQ(ListRecords(), (Records{0, 1, 2, 3}));
+    EXPECT_EQ(FileColumn("NAME"), file);
+
+    // A map that goes away lets its layers go the same way.
+    auto other = std::make_unique<CDrelDoc>();
+    auto made = std::make_unique<CLayer>("Taškai", path, CLayer::kPoint);
+    made->SetFlags(CLayer::kDefaultFlags | CLayer::kHasAliases);
+    made->FieldAliases().SetAt("Name", "Vardas");
+    CLayer& bound = *made;
+    other->AddLayer(std::move(made), false);
+    model.reset();
+    ASSERT_TRUE(doc->LoadRecords(bound, *other));
+    model = std::make_unique<CTableGridModel>(*doc);
+    other.reset();
+    EXPECT_EQ(doc->GetLayer(), nullptr);
+    EXPECT_EQ(model->ColumnCaption(0), "Vardas");
+    EXPECT_EQ(Column("NAME"), names);
+    EXPECT_EQ(DeleteTableRows(*model, {0}), 0);
 }
 
 TEST_F(TableCommands, RecordInformationTakesOneRow)

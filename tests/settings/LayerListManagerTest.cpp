@@ -292,4 +292,23 @@ TEST_F(LayerListManagerTest, RemovingTakesMembersAndFilesOnlyWhenAsked)
     EXPECT_TRUE(doc.IsModified());
 }
 
+TEST_F(LayerListManagerTest, AGroupStaysWithItsMembersWhileOneHasItsTableOpen)
+{
+    CCallLog log;
+    CRecordingHost host(log);
+    host.layerWithTable = L("Ezerai");
+    CLayerListManager manager(doc, L("Keliai"));
+    manager.Remove(Entries({"Miestas"}), true, false);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1087});
+    EXPECT_EQ(LayerNames(doc), (Texts{"Keliai", "Miestas", "Pastatai", "Vanduo", "Upes", "Ezerai", "Taskai", "Trasa",
+                                      "Ortofoto", "Reljefas"}));
+
+    // Without its members it goes, and they stay.
+    user.messages.clear();
+    manager.Remove(Entries({"Miestas"}), false, false);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(LayerNames(doc), (Texts{"Keliai", "Pastatai", "Vanduo", "Upes", "Ezerai", "Taskai", "Trasa", "Ortofoto",
+                                      "Reljefas"}));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/LegendView.h"
+#include "platform/Codepage.h"
 #include "platform/Strings.h"
 #include "res/CommandIds.h"
 #include "search/TableDoc.h"
@@ -16,6 +17,7 @@
 #include "search/widgets/SearchInstall.h"
 #include "search/widgets/TableView.h"
 #include "search/widgets/TextSearchDlg.h"
+#include "settings/widgets/RemoveLayerDialogs.h"
 #include "shell/MainToolbars.h"
 #include "shell/widgets/ControlIds.h"
 #include "shell/widgets/MainFrameBars.h"
@@ -25,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <algorithm>
 
@@ -39,6 +42,7 @@ protected:
     {
         InstallMainFrameBars();
         InstallSearchDialogs(app);
+        CMapFrame::Hooks().legend.removeGroup = AskRemoveGroup;
         CDemoOptions options;
         options.streets = 40;
         std::string error;
@@ -49,6 +53,7 @@ protected:
         Stop();
         MainFrameHooks().makeBars = nullptr;
         MainFrameHooks().makeObjectInfo = nullptr;
+        CMapFrame::Hooks().legend.removeGroup = nullptr;
     }
 
     void Settle()
@@ -73,6 +78,10 @@ protected:
     }
     CDbfFrame* ActiveTable() const { return dynamic_cast<CDbfFrame*>(frame->MdiArea()->currentSubWindow()); }
     CLayer* Streets() const { return MapWindow()->GetMapDocument().GetStreetsLayer(); }
+    CLayer* Layer(const char* utf8Name) const
+    {
+        return MapWindow()->GetMapDocument().Layers().FindByName(Utf8ToCp1257(utf8Name));
+    }
     // The layer's table window from its legend entry.
     CDbfFrame* OpenTable(CLayer& layer)
     {
@@ -231,6 +240,67 @@ TEST_F(TableWindowAppTest, TheWindowMarksDeletesAndClosesWithItsMap)
     Settle();
     EXPECT_TRUE(TableWindows().empty());
     EXPECT_FALSE(BarShown());
+}
+
+TEST_F(TableWindowAppTest, AGroupGoesWithItsLayersOnlyWhenNoneHasATableWindowOpen)
+{
+    ASSERT_TRUE(Start({mapPath}));
+    Settle();
+    CLayer* group = Layer("Gamta");
+    CLayer* parks = Layer("Parkai");
+    ASSERT_TRUE(group && parks);
+    ASSERT_EQ(MapWindow()->GetMapDocument().GetParentGroup(parks), group);
+    CDbfFrame* table = OpenTable(*parks);
+    ASSERT_TRUE(table);
+    CTableView* view = table->GetView();
+    ASSERT_TRUE(view && view->Model());
+    const int rows = view->Model()->RowCount();
+    ASSERT_GT(rows, 1);
+    const std::string firstCell = view->Model()->CellText(0, 0);
+
+    // "Pašalinti" on the group with its layers: refused, as for the layer itself.
+    CDrelDoc& map = MapWindow()->GetMapDocument();
+    const int layers = map.GetLayerCount();
+    frame->MdiArea()->setActiveSubWindow(MapWindow());
+    Settle();
+    // Up from the group the table was opened in, then the group's row.
+    CLegendView& legend = *MapWindow()->GetLegend();
+    legend.SelectLayer(nullptr);
+    legend.OnCommand(30268);
+    ASSERT_EQ(legend.GetOpenGroup(), nullptr);
+    legend.SelectLayer(group);
+    WithModal([this] { Run(30071); },
+              [](QWidget& dialog) {
+                  ASSERT_EQ(GetControlId(&dialog), 328);
+                  FindControl<QRadioButton>(&dialog, CRemoveGroupDlg::kWithLayers)->click();
+                  FindControl<QPushButton>(&dialog, IDOK)->click();
+              });
+    EXPECT_EQ(shown, std::vector<std::string>{LoadString(1087)});
+    EXPECT_EQ(map.GetLayerCount(), layers);
+    EXPECT_EQ(Layer("Parkai"), parks);
+    EXPECT_EQ(table->GetTableDocument()->GetLayer(), parks);
+
+    // A removal that does not ask leaves the window its rows, and the
+    // commands that need the layer do nothing.
+    ASSERT_TRUE(map.RemoveLayer(group, false, true, true));
+    EXPECT_EQ(Layer("Parkai"), nullptr);
+    Settle();
+    ASSERT_EQ(TableWindows().size(), 1u);
+    EXPECT_EQ(table->GetTableDocument()->GetLayer(), nullptr);
+    frame->MdiArea()->setActiveSubWindow(table);
+    Settle();
+    view->SelectRows({0, 1});
+    shown.clear();
+    answers = {IDYES};
+    ASSERT_TRUE(IsEnabled(30433));
+    Run(30433);
+    Run(30242);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(view->Model()->RowCount(), rows);
+    const std::vector<int32_t>& list = table->GetTableDocument()->RecordList();
+    EXPECT_EQ(std::count(list.begin(), list.end(), -1), 0);
+    EXPECT_EQ(view->Model()->CellText(0, 0), firstCell);
+    EXPECT_FALSE(QApplication::activeModalWidget());
 }
 
 } // namespace
