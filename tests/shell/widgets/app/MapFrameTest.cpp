@@ -10,6 +10,7 @@
 #include "mapdoc/DrelView.h"
 #include "mapdoc/ViewHost.h"
 #include "mapdoc/widgets/MapViewWidget.h"
+#include "platform/Codepage.h"
 #include "platform/Strings.h"
 #include "platform/WindowSurface.h"
 #include "shell/MapToolCommands.h"
@@ -49,6 +50,7 @@ protected:
     {
         Stop();
         MainFrameHooks().makeBars = nullptr;
+        CMapFrame::Hooks().legend = installedLegendDialogs;
     }
 
     CMapFrame* Open(const std::string& path)
@@ -75,6 +77,8 @@ protected:
     }
 
     CTempDir otherFolder;
+    // Tests may give the legend dialogs of their own.
+    const CLegendDialogs installedLegendDialogs = CMapFrame::Hooks().legend;
 };
 
 TEST_F(MapFrameTest, TheDemoMapShowsBesideItsOverviewAndLegend)
@@ -332,15 +336,47 @@ TEST_F(MapFrameTest, EveryToolModeShowsItsCheckMark)
     Run(30065);
 }
 
-TEST_F(MapFrameTest, ACommandThatNeedsALayerSaysSo)
+// The legend's properties and removal are there for any entry, its object
+// list and attribute table for a vector layer: nowhere else could they do
+// more than refuse.
+TEST_F(MapFrameTest, TheLegendsLayerCommandsAreEnabledForWhatTheyActOn)
 {
+    // The program's dialogs, none of which opens here.
+    CLegendDialogs& dialogs = CMapFrame::Hooks().legend;
+    dialogs.groupProperties = [](const CLayer&, CDrelDoc&, std::string&, bool&) { return false; };
+    dialogs.layerProperties = [](CLayer&, CDrelDoc&, double) { return false; };
+    dialogs.objectList = [](CLayer&, CDrelView&) {};
+    dialogs.removeGroup = [](const CLayer&) { return -1; };
+    dialogs.removeLayer = [](const CLayer&, bool&) { return false; };
     ASSERT_TRUE(Start({DemoMapPath()}));
     auto* child = dynamic_cast<CMapFrame*>(frame->ActiveChild());
     ASSERT_TRUE(child);
+    const CDrelDoc& map = child->GetMapDocument();
+    const struct {
+        const char* entry; // UTF-8; none when empty
+        bool propertiesAndRemove;
+        bool listAndTable;
+    } cases[] = {
+        {"", false, false},
+        {"Gamta", true, false},   // a group
+        {"Reljefas", true, false}, // a group holding the picture
+        {"Gatvės", true, true},
+        {"Lankytinos vietos", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        CLayer* entry = *c.entry ? map.Layers().FindByName(Utf8ToCp1257(c.entry)) : nullptr;
+        ASSERT_EQ(entry == nullptr, !*c.entry);
+        child->GetLegend()->SelectLayer(entry);
+        for (const int id : {30066, 30071})
+            EXPECT_EQ(IsEnabled(id), c.propertiesAndRemove) << id;
+        for (const int id : {30067, 30068})
+            EXPECT_EQ(IsEnabled(id), c.listAndTable) << id;
+    }
+    // A command disabled does nothing, and says nothing.
     child->GetLegend()->SelectLayer(nullptr);
-    ASSERT_TRUE(IsEnabled(30068)); // the legend's attribute table
-    EXPECT_TRUE(Run(30068));
-    EXPECT_EQ(shown, std::vector<std::string>{LoadString(1022)});
+    EXPECT_FALSE(Run(30068));
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(MapFrameTest, AddedLayerFilesJoinTheMapAndItsLegend)
