@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
@@ -231,6 +232,67 @@ TEST_F(MapFrameTest, TheLegendsMenuActsOnTheRowRightClicked)
     menu->hide();
     EXPECT_EQ(clicked->HasFlag(CLayer::kClassesInLegend), !clickedClasses);
     EXPECT_EQ(chosen->HasFlag(CLayer::kClassesInLegend), chosenClasses);
+}
+
+// The item of the menu bar's menus that gives the command, with the
+// titles of the menus that lead to it; null when none does.
+QAction* MenuItem(const QMenuBar& bar, int id, QStringList& path)
+{
+    const std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* action : actions) {
+            if (QMenu* menu = action->menu()) {
+                path.append(menu->title());
+                if (QAction* found = find(menu->actions()))
+                    return found;
+                path.removeLast();
+            } else if (!action->isSeparator() && action->data().toInt() == id) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    return find(bar.actions());
+}
+
+// The legend's layer order is chosen in the map window's layer menu; the
+// item of the order in force is checked, and the legends follow at once.
+TEST_F(MapFrameTest, TheLegendsLayerOrderIsChosenInTheLayerMenu)
+{
+    ASSERT_TRUE(Start({DemoMapPath()}));
+    auto* child = dynamic_cast<CMapFrame*>(frame->ActiveChild());
+    ASSERT_TRUE(child);
+    Settle();
+    const CDrelDoc& map = child->GetMapDocument();
+    CDragCheckListBox& list = *child->GetLegendList();
+    QStringList bottomUpPath, topDownPath;
+    QAction* bottomUp = MenuItem(*frame->menuBar(), 30482, bottomUpPath);
+    QAction* topDown = MenuItem(*frame->menuBar(), 30485, topDownPath);
+    ASSERT_TRUE(bottomUp && topDown);
+    const QStringList legendMenu{QString::fromUtf8("&Sluoksnis"), QString::fromUtf8("&Legenda")};
+    EXPECT_EQ(bottomUpPath, legendMenu);
+    EXPECT_EQ(topDownPath, legendMenu);
+    EXPECT_EQ(bottomUp->text(), QString::fromUtf8("Pirmas piešiamas sluoksnis &apačioje"));
+    EXPECT_EQ(topDown->text(), QString::fromUtf8("Pirmas piešiamas sluoksnis vi&ršuje"));
+
+    const struct {
+        QAction* item;
+        int order;
+        const CLayer* firstRow;
+    } cases[] = {
+        {topDown, 0, map.GetLayer(0)},
+        {bottomUp, 1, map.GetLayer(map.GetLayerCount() - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        ASSERT_TRUE(c.item->isEnabled());
+        c.item->trigger();
+        Settle();
+        EXPECT_EQ(app.GetLayerOrderInLegend(), c.order);
+        EXPECT_EQ(CAppProfile::Instance().GetInt("Settings", "LayerOrderInLegend", -1), c.order);
+        EXPECT_EQ(list.GetLayer(0), c.firstRow);
+        EXPECT_EQ(bottomUp->isChecked(), c.order == 1);
+        EXPECT_EQ(topDown->isChecked(), c.order == 0);
+    }
 }
 
 TEST_F(MapFrameTest, TheShowStateFollowsTheWindowOnlyWhileItShows)
