@@ -552,8 +552,14 @@ TEST_F(LegendViewTest, CommandsOnTheSelectedRowAreEnabledForWhatTheyActOn)
         bool propertiesAndRemove;
         bool listAndTable;
     } cases[] = {
-        {"", false, false},        {"City", true, false},  {"Roads", true, true},   {"Wells", true, true},
-        {"Parks", true, true},     {"Trip", true, true},   {"Photo", true, false},  {"Heights", true, false},
+        {"", false, false},
+        {"City", true, false}, // a group
+        {"Roads", true, true},
+        {"Wells", true, true},
+        {"Parks", true, true},
+        {"Trip", true, true},
+        {"Photo", true, false},
+        {"Heights", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entry);

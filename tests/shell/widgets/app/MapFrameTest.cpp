@@ -420,8 +420,9 @@ TEST_F(MapFrameTest, TheLegendsLayerCommandsAreEnabledForWhatTheyActOn)
         bool listAndTable;
     } cases[] = {
         {"", false, false},
-        {"Gamta", true, false},   // a group
-        {"Reljefas", true, false}, // a group holding the picture
+        {"Gamta", true, false}, // a group
+        {"Reljefo šešėliai", true, false},
+        {"Aukščiai", true, false},
         {"Gatvės", true, true},
         {"Lankytinos vietos", true, true},
     };
