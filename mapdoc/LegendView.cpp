@@ -327,26 +327,32 @@ void CLegendView::RegisterCommands()
     const auto enabledWith = [](const auto& dialog) {
         return [&dialog](CCommandState& state) { state.Enable(static_cast<bool>(dialog)); };
     };
+    // Enabled with an entry selected whose dialog is there.
+    const auto enabledForEntry = [this](const auto& groupDialog, const auto& layerDialog) {
+        return [this, &groupDialog, &layerDialog](CCommandState& state) {
+            const CLayer* entry = GetActiveLayer();
+            state.Enable(entry && (IsGroup(entry) ? static_cast<bool>(groupDialog) : static_cast<bool>(layerDialog)));
+        };
+    };
+    // Enabled with a vector layer selected, while the dialog is there.
+    const auto enabledForVectorLayer = [this](const auto& dialog) {
+        return [this, &dialog](CCommandState& state) {
+            const CLayer* entry = GetActiveLayer();
+            state.Enable(dialog && entry && !IsGroup(entry) && entry->IsVectorType());
+        };
+    };
 
     c.On(kCmdProperties, [this] { EditProperties(); });
-    c.OnUpdate(kCmdProperties, [this](CCommandState& state) {
-        const CLayer* entry = GetActiveLayer();
-        const bool group = m_dialogs.groupProperties != nullptr, layer = m_dialogs.layerProperties != nullptr;
-        state.Enable(entry ? (IsGroup(entry) ? group : layer) : group || layer);
-    });
+    c.OnUpdate(kCmdProperties, enabledForEntry(m_dialogs.groupProperties, m_dialogs.layerProperties));
     c.On(kCmdObjectList, [this] { ShowObjectList(); });
-    c.OnUpdate(kCmdObjectList, enabledWith(m_dialogs.objectList));
+    c.OnUpdate(kCmdObjectList, enabledForVectorLayer(m_dialogs.objectList));
     c.On(kCmdAttributeTable, [this] {
         if (CLayer* entry = SelectedOrMessage(); entry && m_dialogs.attributeTable)
             m_dialogs.attributeTable(*entry);
     });
-    c.OnUpdate(kCmdAttributeTable, enabledWith(m_dialogs.attributeTable));
+    c.OnUpdate(kCmdAttributeTable, enabledForVectorLayer(m_dialogs.attributeTable));
     c.On(kCmdRemove, [this] { Remove(); });
-    c.OnUpdate(kCmdRemove, [this](CCommandState& state) {
-        const CLayer* entry = GetActiveLayer();
-        const bool group = m_dialogs.removeGroup != nullptr, layer = m_dialogs.removeLayer != nullptr;
-        state.Enable(entry ? (IsGroup(entry) ? group : layer) : group || layer);
-    });
+    c.OnUpdate(kCmdRemove, enabledForEntry(m_dialogs.removeGroup, m_dialogs.removeLayer));
     c.On(kCmdFindStreet, [this] {
         CDrelView* view = m_frame.GetMapView();
         if (!view || !m_dialogs.findStreet)

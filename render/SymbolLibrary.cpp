@@ -80,7 +80,6 @@ void CSymbolLibrary::Initialise()
     if (m_initialised)
         return;
     m_initialised = true;
-    m_symbolsFolder = FindProgramFile("Symbols/");
     for (int i = 0; i < 4; ++i)
         m_brushes[i].CreateSolidBrush(kBrushColours[i]);
     // Indexes from 0x8000 on name icon files.
@@ -117,6 +116,8 @@ int CSymbolLibrary::ScanIconFiles()
     if (m_iconFilesScanned)
         return static_cast<int>(m_iconFiles.size());
     m_iconFilesScanned = true;
+    // Found at each scan: the user's folder may have come since the last.
+    m_symbolsFolder = FindProgramFile("Symbols/");
     for (const std::string& name : FindMatchingFiles(m_symbolsFolder + "*.ico")) {
         const int n = IconFileNumber(name);
         if (n >= 1 && n <= kMaxIconFileNumber)

@@ -54,7 +54,8 @@ public:
     int ScanIconFiles();
     // The icon of a symbol, loaded on demand; empty when there is none.
     CIcon GetIcon(int symbol);
-    // Forgets the icon files, so a changed folder is scanned again.
+    // Forgets the icon files, so a changed folder is scanned again (the
+    // user's folder taken when it has come).
     void FreeIcons();
     // Everything back to before the first use.
     void Release();

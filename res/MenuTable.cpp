@@ -120,6 +120,9 @@ constexpr MenuEntry kLegendFilter[] = {
     Command(30010, "Tik &matomi darbiniai"),
     Separator(),
     Command(30007, "Perpiešti a&utomatiškai"),
+    Separator(),
+    Command(30482, "Pirmas piešiamas sluoksnis &apačioje"),
+    Command(30485, "Pirmas piešiamas sluoksnis vi&ršuje"),
 };
 constexpr MenuEntry kLayerOperations[] = {
     Command(30235, "Sukurti &buferines zonas..."),

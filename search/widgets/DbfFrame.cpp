@@ -26,24 +26,26 @@ QPrinter* AppPrinter()
     return app ? &app->Printer() : nullptr;
 }
 
-// Once the activation that is going on is done: the table toolbar hides
-// unless a table window is current. An application that merely lost the
-// focus keeps its current window.
+// Once the activation that is going on is done; an application that merely
+// lost the focus keeps its current window.
 void HideTableBarUnlessTableCurrent()
 {
     const CDrelApp* app = CDrelApp::Instance();
-    QPointer<CMainFrame> main = app ? app->GetMainFrame() : nullptr;
-    if (!main)
-        return;
-    QTimer::singleShot(0, main, [main] {
-        if (main && !dynamic_cast<CDbfFrame*>(main->MdiArea()->currentSubWindow())) {
-            MainToolbars().ShowBar(CDbfFrame::kTableBar, false);
-            MainToolbars().SetAttributeTableBarFlag(false);
-        }
-    });
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
+        QTimer::singleShot(0, main, [] { CDbfFrame::FitTableBarToCurrentWindow(); });
 }
 
 } // namespace
+
+void CDbfFrame::FitTableBarToCurrentWindow()
+{
+    const CDrelApp* app = CDrelApp::Instance();
+    const CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    if (main && !dynamic_cast<CDbfFrame*>(main->MdiArea()->currentSubWindow())) {
+        MainToolbars().ShowBar(kTableBar, false);
+        MainToolbars().SetAttributeTableBarFlag(false);
+    }
+}
 
 CDbfFrame::CDbfFrame(CShellDocument& document, CDocTemplate& docTemplate) : CMdiChild(document, docTemplate)
 {

@@ -28,6 +28,9 @@ public:
     CTableDoc* GetTableDocument() const;
 
     void ActivateFrame() override;
+    // Hides the table toolbar unless the main window's current window is a
+    // table window; leaving a table window does so once the activation is done.
+    static void FitTableBarToCurrentWindow();
 
 protected:
     void OnInitialUpdate() override;

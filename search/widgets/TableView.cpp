@@ -13,6 +13,7 @@
 #include "search/TableDoc.h"
 #include "search/TableGridModel.h"
 #include "search/TableRowCommands.h"
+#include "search/widgets/DbfFrame.h"
 #include "search/widgets/FieldValueChangeDlg.h"
 #include "search/widgets/StatisticsDlg.h"
 #include "search/widgets/TextSearchDlg.h"
@@ -23,6 +24,8 @@
 #include "shell/widgets/MainFrame.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMenu>
@@ -267,9 +270,14 @@ void CTableView::ShowOnMap()
     const std::vector<int32_t> records = RowRecords(*m_model, SelectedRows());
     if (records.empty())
         return;
-    layer->ShowRecords(records, *view, true);
+    // The map window comes forward first and the main window lays out what
+    // that changed (the window's size, the table toolbar) at once: the
+    // records are to be centred in the view as it then shows.
     if (IViewWindow* window = view->GetWindow())
         window->ActivateFrame();
+    CDbfFrame::FitTableBarToCurrentWindow();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    layer->ShowRecords(records, *view, true);
     ViewHost().SetMessageText({});
 }
 

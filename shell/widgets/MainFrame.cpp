@@ -14,6 +14,7 @@
 #include "platform/QtText.h"
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
+#include "render/SymbolLibrary.h"
 #include "res/CommandIds.h"
 #include "shell/BestMapChoice.h"
 #include "shell/FrameworkDocumentHost.h"
@@ -647,8 +648,9 @@ void CMainFrame::RunUserSymbolEditor()
         AppMessageBox(kNoSymbolEditor, MB_OK | MB_ICONWARNING);
         return;
     }
-    if (MainFrameHooks().reloadUserSymbols)
-        MainFrameHooks().reloadUserSymbols();
+    // What the editor changed shows from the next drawing on.
+    SymbolLibrary().FreeIcons();
+    SymbolLibrary().ScanIconFiles();
 }
 
 void CMainFrame::OpenHelpDocument()

@@ -47,8 +47,6 @@ public:
 // window is made.
 struct CMainFrameHooks {
     std::function<std::unique_ptr<IMainFrameBars>(CMainFrame& frame)> makeBars;
-    // The user-symbol editor has ended: the symbol library reads its icons again.
-    std::function<void()> reloadUserSymbols;
     // The object information window, a window of its own owned by the
     // main window; without it no object information shows.
     std::function<IObjectInfoWindow*(CMainFrame& frame)> makeObjectInfo;

@@ -529,6 +529,49 @@ TEST_F(LegendViewTest, NavigationKeysGoToTheMapView)
     EXPECT_EQ(std::count(m->frame.log.begin(), m->frame.log.end(), "focus map"), 6);
 }
 
+// Properties and removal act on any entry; the object list and the table
+// on a vector layer: elsewhere they could only refuse.
+TEST_F(LegendViewTest, CommandsOnTheSelectedRowAreEnabledForWhatTheyActOn)
+{
+    m->doc.AddLayer(MakeLayer("Wells", CLayer::kPoint), false);
+    m->doc.AddLayer(MakeLayer("Trip", CLayer::kTrack), false);
+    m->doc.AddLayer(MakeLayer("Heights", CLayer::kElevation), false);
+    m->legend->RebuildList();
+    const auto always = [](auto&&...) { return true; };
+    CLegendDialogs dialogs;
+    dialogs.groupProperties = always;
+    dialogs.layerProperties = always;
+    dialogs.objectList = [](CLayer&, CDrelView&) {};
+    dialogs.attributeTable = [](CLayer&) {};
+    dialogs.removeGroup = [](const CLayer&) { return -1; };
+    dialogs.removeLayer = always;
+    m->legend->SetDialogs(dialogs);
+
+    const struct {
+        const char* entry; // none when empty
+        bool propertiesAndRemove;
+        bool listAndTable;
+    } cases[] = {
+        {"", false, false},
+        {"City", true, false}, // a group
+        {"Roads", true, true},
+        {"Wells", true, true},
+        {"Parks", true, true},
+        {"Trip", true, true},
+        {"Photo", true, false},
+        {"Heights", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m->legend->SelectLayer(*c.entry ? Layer(c.entry) : nullptr);
+        ASSERT_EQ(m->legend->GetActiveLayer(), *c.entry ? Layer(c.entry) : nullptr);
+        for (const int id : {30066, 30071})
+            EXPECT_EQ(Update(id).IsEnabled(), c.propertiesAndRemove) << id;
+        for (const int id : {30067, 30068})
+            EXPECT_EQ(Update(id).IsEnabled(), c.listAndTable) << id;
+    }
+}
+
 TEST_F(LegendViewTest, CommandsOnTheSelectedRow)
 {
     EXPECT_DOUBLE_EQ(m->legend->GetLegendScale(), 25000) << "rows show the styles of the map's scale";
@@ -568,8 +611,7 @@ TEST_F(LegendViewTest, CommandsOnTheSelectedRow)
     dialogs.attributeTable = [&](CLayer& layer) { opened.push_back("table " + layer.GetName()); };
     dialogs.findStreet = [&](CLayer& streets, CDrelView&) { opened.push_back("street " + streets.GetName()); };
     m->legend->SetDialogs(dialogs);
-    for (const int id : {30066, 30067, 30068, 30019})
-        EXPECT_TRUE(Update(id).IsEnabled()) << id;
+    EXPECT_TRUE(Update(30019).IsEnabled());
 
     m->view->SetScaleDenominator(24999.6);
     m->legend->SelectLayer(Layer("Roads"));

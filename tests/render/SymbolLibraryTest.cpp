@@ -314,10 +314,16 @@ TEST(SymbolLibrary, TheSymbolsFolderOfTheUserComesBeforeTheProgramsAndAMissingOn
     ASSERT_EQ(SymbolLibrary().ScanIconFiles(), 1);
     EXPECT_EQ(SymbolLibrary().GetSymbolId(0), 0x8003);
 
+    // The user's folder made since (by the symbol editor) is taken once the
+    // files are freed.
     world.WriteUserFile("Symbols/4.ico", SolidIco(32, 0x00FF00));
-    SymbolLibrary().Release();
+    EXPECT_EQ(SymbolLibrary().GetSymbolId(0), 0x8003);
+    SymbolLibrary().FreeIcons();
     ASSERT_EQ(SymbolLibrary().ScanIconFiles(), 1);
     EXPECT_EQ(SymbolLibrary().GetSymbolId(0), 0x8004);
+    const CIcon icon = SymbolLibrary().GetIcon(0x8004);
+    ASSERT_TRUE(icon.Image());
+    EXPECT_EQ(icon.Image()->pixel(16, 16) & 0xFFFFFF, 0x00FF00u);
     // A broken icon file draws nothing.
     world.WriteUserFile("Symbols/5.ico", "not an icon");
     SymbolLibrary().FreeIcons();

@@ -5,9 +5,12 @@
 
 #include "core/DbfTable.h"
 #include "layers/Layer.h"
+#include "layers/FeatureSource.h"
+#include "layers/LayerReader.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/LegendView.h"
+#include "mapdoc/widgets/MapViewWidget.h"
 #include "platform/Codepage.h"
 #include "platform/Strings.h"
 #include "res/CommandIds.h"
@@ -301,6 +304,73 @@ TEST_F(TableWindowAppTest, AGroupGoesWithItsLayersOnlyWhenNoneHasATableWindowOpe
     EXPECT_EQ(std::count(list.begin(), list.end(), -1), 0);
     EXPECT_EQ(view->Model()->CellText(0, 0), firstCell);
     EXPECT_FALSE(QApplication::activeModalWidget());
+}
+
+// "Parodyti žemėlapyje" centres what it marks, at the limit scale too, in
+// the map window as it shows once it has come forward (its size changes
+// as it does, and the table toolbar goes).
+TEST_F(TableWindowAppTest, ShowOnMapCentresTheMarkedObject)
+{
+    struct Case {
+        const char* layer; // UTF-8
+        const char* field;
+        const char* value; // UTF-8
+        const char* screenshot;
+    };
+    const Case cases[] = {
+        {"Pastatai", "ID", "6", "app-show-on-map-building"},
+        {"Lankytinos vietos", "PAVAD", "Bažnyčia", "app-show-on-map-sight"},
+    };
+    ASSERT_TRUE(Start({mapPath}));
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        CLayer* layer = MapWindow()->GetMapDocument().Layers().FindByName(Utf8ToCp1257(c.layer));
+        ASSERT_TRUE(layer);
+        CDbfFrame* table = OpenTable(*layer);
+        ASSERT_TRUE(table);
+        CTableGridModel& grid = *table->GetView()->Model();
+        grid.FetchAll();
+        CDbfTable& file = *table->GetTableDocument()->GetTable();
+        const int field = file.FindField(c.field);
+        ASSERT_GE(field, 0);
+        int row = 0;
+        std::string text;
+        while (row < grid.RowCount() &&
+               !(file.GoToRecord(grid.RecordOfRow(row)) && file.GetFieldString(field, text) &&
+                 text == Utf8ToCp1257(c.value)))
+            ++row;
+        ASSERT_LT(row, grid.RowCount());
+        CDrelView& view = *MapWindow()->GetMapView();
+        // Where the object lies on the map.
+        CLayerReader reader;
+        ASSERT_TRUE(reader.Open(layer->GetPath()));
+        reader.GetSource()->SetReadConverter(view.GetGeoToMapConverter());
+        const int record = grid.RecordOfRow(row);
+        CMapRect box;
+        if (layer->GetType() == CLayer::kArea) {
+            CShape area;
+            ASSERT_TRUE(reader.GetSource()->ReadShape(record, area));
+            for (int i = 0; i < area.GetPointCount(); ++i)
+                box.UnionPoint(area.GetPoint(i));
+        } else {
+            CMapPoint point;
+            ASSERT_TRUE(reader.GetSource()->ReadPoint(record, point));
+            box.UnionPoint(point);
+        }
+
+        table->GetView()->SelectRows({row});
+        ASSERT_TRUE(Run(30298));
+        Settle();
+        ASSERT_EQ(frame->MdiArea()->currentSubWindow(), MapWindow());
+        EXPECT_EQ(view.GetOverlayCount(), 1);
+        const QWidget& widget = *MapWindow()->GetViewWidget();
+        const CPoint centre = view.MapToClient(box.Center());
+        EXPECT_NEAR(centre.x, widget.width() / 2, 1);
+        EXPECT_NEAR(centre.y, widget.height() / 2, 1);
+        SaveScreenshot(*frame, c.screenshot);
+    }
+    EXPECT_TRUE(shown.empty());
 }
 
 } // namespace

@@ -6,13 +6,16 @@
 #include "mapdoc/MapTool.h"
 #include "mapdoc/DocumentHost.h"
 #include "mapdoc/ViewHost.h"
+#include "platform/Path.h"
 #include "platform/QtText.h"
 #include "platform/Strings.h"
+#include "render/SymbolLibrary.h"
 #include "res/CommandIds.h"
 #include "shell/ToolbarBoxes.h"
 #include "shell/widgets/CommandActions.h"
 #include "shell/widgets/ControlIds.h"
 #include "shell/widgets/MdiChild.h"
+#include "tests/render/SymbolFixtures.h"
 #include "tests/shell/FakeGps.h"
 
 #include <QAction>
@@ -22,7 +25,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -285,6 +291,57 @@ TEST_F(MainFrameTest, MainWindowCommands)
     EXPECT_TRUE(Run(30297));
     EXPECT_TRUE(Run(kCmdHelp));
     EXPECT_EQ(shown, (Texts{LoadString(1105), LoadStringArg(1007, ProgramFile("Atmintine2006.doc"))}));
+}
+
+// The user-symbol editor runs on the user's "Symbols" folder; what it
+// changed there is drawn as soon as it has ended, also in a folder it made.
+TEST_F(MainFrameTest, TheSymbolEditorsIconsShowAsSoonAsItEnds)
+{
+    const std::string green = SolidIco(32, 0x00FF00);
+    const struct {
+        const char* name;
+        std::vector<int> before;  // red icons in the folder, drawn once
+        std::vector<int> written; // green icons the editor writes
+        std::vector<int> listed;  // after
+    } cases[] = {
+        {"no folder yet", {}, {7}, {7}},
+        {"edited and added", {5}, {5, 6}, {5, 6}},
+    };
+    ASSERT_TRUE(Start());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(ResolvePath(UserFile("Symbols")));
+        for (const int n : c.before)
+            WriteWholeFile(WritableProgramFile("Symbols/" + std::to_string(n) + ".ico"), SolidIco(32, 0xFF0000));
+        SymbolLibrary().Release();
+        SymbolLibrary().ScanIconFiles();
+        for (const int n : c.before)
+            ASSERT_TRUE(SymbolLibrary().GetIcon(CSymbolLibrary::kIconFileSymbol + n).Image());
+
+        // The editor, in the program's folder, is given the folder.
+        std::string script = "#!/bin/sh\nmkdir -p \"$1\"\n";
+        for (const int n : c.written)
+            script += "cp \"$(dirname \"$0\")/green.ico\" \"$1/" + std::to_string(n) + ".ico\"\n";
+        WriteWholeFile(ProgramFile("green.ico"), green);
+        WriteWholeFile(ProgramFile("Pikso.exe"), script);
+        ASSERT_EQ(::chmod(ResolvePath(ProgramFile("Pikso.exe")).c_str(), 0755), 0);
+        EXPECT_TRUE(Run(30297));
+        EXPECT_TRUE(shown.empty());
+
+        std::vector<int> listed;
+        for (int i = 0; i < SymbolLibrary().GetSymbolCount(); ++i)
+            if (const int id = SymbolLibrary().GetSymbolId(i); id & CSymbolLibrary::kIconFileSymbol)
+                listed.push_back(id - CSymbolLibrary::kIconFileSymbol);
+        EXPECT_EQ(listed, c.listed);
+        // The colour of each icon written, 0 for none.
+        std::vector<QRgb> colours;
+        for (const int n : c.written) {
+            const CIcon icon = SymbolLibrary().GetIcon(CSymbolLibrary::kIconFileSymbol + n);
+            colours.push_back(icon.Image() ? icon.Image()->pixel(16, 16) & 0xFFFFFF : 0);
+        }
+        EXPECT_EQ(colours, std::vector<QRgb>(c.written.size(), 0x00FF00));
+    }
+    SymbolLibrary().Release();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "mapdoc/DrelView.h"
 #include "mapdoc/ViewHost.h"
 #include "mapdoc/widgets/MapViewWidget.h"
+#include "platform/Codepage.h"
 #include "platform/Strings.h"
 #include "platform/WindowSurface.h"
 #include "shell/MapToolCommands.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
@@ -49,6 +51,7 @@ protected:
     {
         Stop();
         MainFrameHooks().makeBars = nullptr;
+        CMapFrame::Hooks().legend = installedLegendDialogs;
     }
 
     CMapFrame* Open(const std::string& path)
@@ -75,6 +78,8 @@ protected:
     }
 
     CTempDir otherFolder;
+    // Tests may give the legend dialogs of their own.
+    const CLegendDialogs installedLegendDialogs = CMapFrame::Hooks().legend;
 };
 
 TEST_F(MapFrameTest, TheDemoMapShowsBesideItsOverviewAndLegend)
@@ -229,6 +234,67 @@ TEST_F(MapFrameTest, TheLegendsMenuActsOnTheRowRightClicked)
     EXPECT_EQ(chosen->HasFlag(CLayer::kClassesInLegend), chosenClasses);
 }
 
+// The item of the menu bar's menus that gives the command, with the
+// titles of the menus that lead to it; null when none does.
+QAction* MenuItem(const QMenuBar& bar, int id, QStringList& path)
+{
+    const std::function<QAction*(const QList<QAction*>&)> find = [&](const QList<QAction*>& actions) -> QAction* {
+        for (QAction* action : actions) {
+            if (QMenu* menu = action->menu()) {
+                path.append(menu->title());
+                if (QAction* found = find(menu->actions()))
+                    return found;
+                path.removeLast();
+            } else if (!action->isSeparator() && action->data().toInt() == id) {
+                return action;
+            }
+        }
+        return nullptr;
+    };
+    return find(bar.actions());
+}
+
+// The legend's layer order is chosen in the map window's layer menu; the
+// item of the order in force is checked, and the legends follow at once.
+TEST_F(MapFrameTest, TheLegendsLayerOrderIsChosenInTheLayerMenu)
+{
+    ASSERT_TRUE(Start({DemoMapPath()}));
+    auto* child = dynamic_cast<CMapFrame*>(frame->ActiveChild());
+    ASSERT_TRUE(child);
+    Settle();
+    const CDrelDoc& map = child->GetMapDocument();
+    CDragCheckListBox& list = *child->GetLegendList();
+    QStringList bottomUpPath, topDownPath;
+    QAction* bottomUp = MenuItem(*frame->menuBar(), 30482, bottomUpPath);
+    QAction* topDown = MenuItem(*frame->menuBar(), 30485, topDownPath);
+    ASSERT_TRUE(bottomUp && topDown);
+    const QStringList legendMenu{QString::fromUtf8("&Sluoksnis"), QString::fromUtf8("&Legenda")};
+    EXPECT_EQ(bottomUpPath, legendMenu);
+    EXPECT_EQ(topDownPath, legendMenu);
+    EXPECT_EQ(bottomUp->text(), QString::fromUtf8("Pirmas piešiamas sluoksnis &apačioje"));
+    EXPECT_EQ(topDown->text(), QString::fromUtf8("Pirmas piešiamas sluoksnis vi&ršuje"));
+
+    const struct {
+        QAction* item;
+        int order;
+        const CLayer* firstRow;
+    } cases[] = {
+        {topDown, 0, map.GetLayer(0)},
+        {bottomUp, 1, map.GetLayer(map.GetLayerCount() - 1)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        ASSERT_TRUE(c.item->isEnabled());
+        c.item->trigger();
+        Settle();
+        EXPECT_EQ(app.GetLayerOrderInLegend(), c.order);
+        EXPECT_EQ(CAppProfile::Instance().GetInt("Settings", "LayerOrderInLegend", -1), c.order);
+        EXPECT_EQ(list.GetLayer(0), c.firstRow);
+        EXPECT_EQ(bottomUp->isChecked(), c.order == 1);
+        EXPECT_EQ(topDown->isChecked(), c.order == 0);
+    }
+}
+
 TEST_F(MapFrameTest, TheShowStateFollowsTheWindowOnlyWhileItShows)
 {
     ASSERT_TRUE(Start({DemoMapPath()}));
@@ -332,15 +398,48 @@ TEST_F(MapFrameTest, EveryToolModeShowsItsCheckMark)
     Run(30065);
 }
 
-TEST_F(MapFrameTest, ACommandThatNeedsALayerSaysSo)
+// The legend's properties and removal are there for any entry, its object
+// list and attribute table for a vector layer: nowhere else could they do
+// more than refuse.
+TEST_F(MapFrameTest, TheLegendsLayerCommandsAreEnabledForWhatTheyActOn)
 {
+    // The program's dialogs, none of which opens here.
+    CLegendDialogs& dialogs = CMapFrame::Hooks().legend;
+    dialogs.groupProperties = [](const CLayer&, CDrelDoc&, std::string&, bool&) { return false; };
+    dialogs.layerProperties = [](CLayer&, CDrelDoc&, double) { return false; };
+    dialogs.objectList = [](CLayer&, CDrelView&) {};
+    dialogs.removeGroup = [](const CLayer&) { return -1; };
+    dialogs.removeLayer = [](const CLayer&, bool&) { return false; };
     ASSERT_TRUE(Start({DemoMapPath()}));
     auto* child = dynamic_cast<CMapFrame*>(frame->ActiveChild());
     ASSERT_TRUE(child);
+    const CDrelDoc& map = child->GetMapDocument();
+    const struct {
+        const char* entry; // UTF-8; none when empty
+        bool propertiesAndRemove;
+        bool listAndTable;
+    } cases[] = {
+        {"", false, false},
+        {"Gamta", true, false}, // a group
+        {"Reljefo šešėliai", true, false},
+        {"Aukščiai", true, false},
+        {"Gatvės", true, true},
+        {"Lankytinos vietos", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        CLayer* entry = *c.entry ? map.Layers().FindByName(Utf8ToCp1257(c.entry)) : nullptr;
+        ASSERT_EQ(entry == nullptr, !*c.entry);
+        child->GetLegend()->SelectLayer(entry);
+        for (const int id : {30066, 30071})
+            EXPECT_EQ(IsEnabled(id), c.propertiesAndRemove) << id;
+        for (const int id : {30067, 30068})
+            EXPECT_EQ(IsEnabled(id), c.listAndTable) << id;
+    }
+    // A command disabled does nothing, and says nothing.
     child->GetLegend()->SelectLayer(nullptr);
-    ASSERT_TRUE(IsEnabled(30068)); // the legend's attribute table
-    EXPECT_TRUE(Run(30068));
-    EXPECT_EQ(shown, std::vector<std::string>{LoadString(1022)});
+    EXPECT_FALSE(Run(30068));
+    EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(MapFrameTest, AddedLayerFilesJoinTheMapAndItsLegend)
