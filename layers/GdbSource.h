@@ -5,7 +5,6 @@
 #include "core/ReadAhead.h"
 #include "layers/FeatureSource.h"
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <string>

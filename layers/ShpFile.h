@@ -4,7 +4,6 @@
 #include "core/MapRect.h"
 #include "core/RangeReads.h"
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
