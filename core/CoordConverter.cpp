@@ -32,50 +32,91 @@ constexpr double kTm96InverseScale = 1.0004001600640255;
 constexpr double kUtmScale = 0.9996;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The series below are the short ones the stored grid coordinates were
-// made with; a more exact series would move existing data.
-double MeridianArc(double phi)
+// Transverse Mercator by Krueger's series in the third flattening n, to
+// n^6 as Karney (2011) gives them: within 4000 km of the central meridian
+// the error stays below a micrometre, far inside what the grids promise.
+struct KruegerSeries {
+    double e;          // eccentricity
+    double radius;     // rectifying radius A
+    double alpha[6];   // latitude and longitude to the grid
+    double beta[6];    // and back
+};
+
+const KruegerSeries& Series()
 {
-    const double e2 = kGrs.e2, e4 = e2 * e2, e6 = e4 * e2;
-    return kGrs.a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * phi -
-                     (3.0 / 8) * (e2 + e4 / 4 + 15 * e6 / 128) * std::sin(2 * phi) +
-                     (15.0 / 256) * (e4 + 3 * e6 / 4) * std::sin(4 * phi) - (35.0 / 3072) * e6 * std::sin(6 * phi));
+    static const KruegerSeries series = [] {
+        KruegerSeries s{};
+        const double n = (kGrs.a - kGrs.b) / (kGrs.a + kGrs.b);
+        const double n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n, n6 = n5 * n;
+        s.e = std::sqrt(kGrs.e2);
+        s.radius = kGrs.a / (1 + n) * (1 + n2 / 4 + n4 / 64 + n6 / 256);
+        s.alpha[0] = n / 2 - 2 * n2 / 3 + 5 * n3 / 16 + 41 * n4 / 180 - 127 * n5 / 288 + 7891 * n6 / 37800;
+        s.alpha[1] = 13 * n2 / 48 - 3 * n3 / 5 + 557 * n4 / 1440 + 281 * n5 / 630 - 1983433 * n6 / 1935360;
+        s.alpha[2] = 61 * n3 / 240 - 103 * n4 / 140 + 15061 * n5 / 26880 + 167603 * n6 / 181440;
+        s.alpha[3] = 49561 * n4 / 161280 - 179 * n5 / 168 + 6601661 * n6 / 7257600;
+        s.alpha[4] = 34729 * n5 / 80640 - 3418889 * n6 / 1995840;
+        s.alpha[5] = 212378941 * n6 / 319334400;
+        s.beta[0] = n / 2 - 2 * n2 / 3 + 37 * n3 / 96 - n4 / 360 - 81 * n5 / 512 + 96199 * n6 / 604800;
+        s.beta[1] = n2 / 48 + n3 / 15 - 437 * n4 / 1440 + 46 * n5 / 105 - 1118711 * n6 / 3870720;
+        s.beta[2] = 17 * n3 / 480 - 37 * n4 / 840 - 209 * n5 / 4480 + 5569 * n6 / 90720;
+        s.beta[3] = 4397 * n4 / 161280 - 11 * n5 / 504 - 830251 * n6 / 7257600;
+        s.beta[4] = 4583 * n5 / 161280 - 108847 * n6 / 3991680;
+        s.beta[5] = 20648693 * n6 / 638668800;
+        return s;
+    }();
+    return series;
 }
 
-double MeridianRadius(double phi)
+// The tangent of the conformal latitude from that of the latitude.
+double ConformalTan(double tau, double e)
 {
-    const double s = std::sin(phi);
-    return kGrs.a * (1 - kGrs.e2) / std::pow(1 - kGrs.e2 * s * s, 1.5);
+    const double sigma = std::sinh(e * std::atanh(e * tau / std::hypot(1.0, tau)));
+    return tau * std::hypot(1.0, sigma) - sigma * std::hypot(1.0, tau);
 }
 
 // Longitude difference to the central meridian and latitude (radians) to
 // grid x and y before scaling.
 void TmForward(double dl, double phi, double& x, double& y)
 {
-    const double s = std::sin(phi);
-    const double n = kGrs.a / std::sqrt(1 - kGrs.e2 * s * s);
-    const double tanPhi = std::tan(phi);
-    const double t = tanPhi * tanPhi;
-    const double a = dl * std::cos(phi);
-    x = n * a * (1 + (1 - t) * a * a / 6);
-    y = MeridianArc(phi) + n * a * dl * s * (0.5 + (5 - t) * a * a / 24);
+    const KruegerSeries& s = Series();
+    const double taup = ConformalTan(std::tan(phi), s.e);
+    const double cosDl = std::cos(dl);
+    const double xip = std::atan2(taup, cosDl);
+    const double etap = std::asinh(std::sin(dl) / std::hypot(taup, cosDl));
+    double xi = xip, eta = etap;
+    for (int j = 1; j <= 6; ++j) {
+        xi += s.alpha[j - 1] * std::sin(2 * j * xip) * std::cosh(2 * j * etap);
+        eta += s.alpha[j - 1] * std::cos(2 * j * xip) * std::sinh(2 * j * etap);
+    }
+    x = s.radius * eta;
+    y = s.radius * xi;
 }
 
 void TmInverse(double x, double y, double& dl, double& phi)
 {
-    const double phi0 = y / kGrs.b;
-    const double arcError = MeridianArc(phi0) - y;
-    const double phi1 = phi0 - arcError / MeridianRadius(phi0);
-    // The correction of phi0 once more, with the radius at phi1.
-    const double foot = phi0 - arcError / MeridianRadius(phi1);
-    const double s = std::sin(foot);
-    const double n = kGrs.a / std::sqrt(1 - kGrs.e2 * s * s);
-    const double tanFoot = std::tan(foot);
-    const double t = tanFoot * tanFoot;
-    const double r = MeridianRadius(foot);
-    const double x2 = x * x;
-    phi = foot - x2 * (1 - x2 * (3 * t + 5) / (12 * n * n)) * tanFoot / (2 * r * n);
-    dl = (1 - x2 * (2 * t + 1) / (6 * n * n)) * x / (n * std::cos(foot));
+    const KruegerSeries& s = Series();
+    const double xi = y / s.radius, eta = x / s.radius;
+    double xip = xi, etap = eta;
+    for (int j = 1; j <= 6; ++j) {
+        xip -= s.beta[j - 1] * std::sin(2 * j * xi) * std::cosh(2 * j * eta);
+        etap -= s.beta[j - 1] * std::cos(2 * j * xi) * std::sinh(2 * j * eta);
+    }
+    const double sinhEtap = std::sinh(etap), cosXip = std::cos(xip);
+    dl = std::atan2(sinhEtap, cosXip);
+    const double taup = std::sin(xip) / std::hypot(sinhEtap, cosXip);
+    // The latitude's tangent from the conformal one by Newton's method,
+    // which settles in two or three steps.
+    const double e2m = 1 - kGrs.e2;
+    double tau = taup / e2m;
+    for (int i = 0; i < 5; ++i) {
+        const double taupi = ConformalTan(tau, s.e);
+        const double step = (taup - taupi) * (1 + e2m * tau * tau) /
+                            (e2m * std::hypot(1.0, tau) * std::hypot(1.0, taupi));
+        tau += step;
+        if (!(std::fabs(step) > 1e-15 * std::max(1.0, std::fabs(tau))))
+            break;
+    }
+    phi = std::atan(tau);
 }
 
 void GeoToTm(CMapPoint& p, double scale)

@@ -1,87 +1,280 @@
 #include "core/CoordConverter.h"
 #include "core/MapGeometry.h"
+#include "platform/NumberText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
-struct Vector {
-    int from;
-    int to;
-    CMapPoint in;
-    CMapPoint expected;
-    double tolerance; // in the target's units
+// Reference values computed with PROJ 9.1 (proj, invproj, cs2cs, cct) on the
+// system's ellipsoid, +a=6378137 +b=6356752.314, as +proj=tmerc
+// +algo=poder_engsager with each grid's central meridian, scale and false
+// easting (for UTM the false easting carries the zone: +x_0=35500000 for
+// zone 35); the local grid is system 1 followed by +proj=affine with the
+// grid's twelve constants. Blocks as PROJ's gie files write them: an
+// operation "from to", its tolerance, then accept / expect pairs. Grid
+// values in metres, geographic ones in degrees (x the longitude).
+constexpr const char kReference[] = R"(
+operation 0 1
+tolerance 1 mm
+accept 24 0
+expect 500000.0000 0.0000
+accept 24 55
+expect 500000.0000 6096010.8668
+accept 21 54
+expect 303339.7617 5988885.7269
+accept 21 56.4
+expect 314829.3703 6255889.8655
+accept 27 54
+expect 696660.2383 5988885.7269
+accept 27 56.4
+expect 685170.6297 6255889.8655
+accept 25.2797 54.6872
+expect 582510.3673 6061948.6829
+accept 21.1 55.7
+expect 317726.7073 6177738.2443
+accept 23.9036 54.8985
+expect 493816.6407 6084718.1389
+accept 26.8 55.9
+expect 675089.6925 6199733.2340
+accept 20.9 55.3
+expect 303174.2603 6133781.4681
+# eight degrees off the central meridian
+accept 16 55
+expect -11278.1523 6125328.8238
+accept 32 55
+expect 1011278.1523 6125328.8238
+
+operation 1 0
+tolerance 1 mm
+accept 500000 0
+expect 24.0000000000 0.0000000000
+accept 582000 6061000
+expect 25.2715201901 54.6787614061
+accept 310000 6000000
+expect 21.0944974283 54.1022364353
+accept 690000 6230000
+expect 27.0594990489 56.1658563277
+accept 500000 5970000
+expect 24.0000000000 53.8677332380
+accept 320000 6250000
+expect 21.0876830281 56.3491586392
+accept -11278.1523 6125328.8238
+expect 16.0000000000 54.9999999998
+accept 1011278.1523 6125328.8238
+expect 32.0000000000 54.9999999998
+
+operation 0 3
+tolerance 1 mm
+accept 24 0
+expect 500000.0000 0.0000
+accept 24 55
+expect 500000.0000 6094791.4207
+accept 21 54
+expect 303379.1016 5987687.7101
+accept 27 56.4
+expect 685133.5882 6254638.4372
+accept 25.2797 54.6872
+expect 582493.8619 6060736.0506
+accept 21.1 55.7
+expect 317763.1693 6176502.4495
+accept 16 55
+expect -11175.8762 6124103.5130
+accept 32 55
+expect 1011175.8762 6124103.5130
+
+operation 3 0
+tolerance 1 mm
+accept 582000 6061000
+expect 25.2721151637 54.6896521395
+accept 310000 6000000
+expect 21.0931628266 54.1129959837
+accept 690000 6230000
+expect 27.0610004197 56.1770223728
+accept -11278.1523 6125328.8238
+expect 15.9962318179 55.0107990492
+
+operation 0 2
+tolerance 1 mm
+# zone 34, from its western edge to its eastern one
+accept 18 54
+expect 34303379.1016 5987687.7101
+accept 21 54
+expect 34500000.0000 5983521.6617
+accept 21.1 55.7
+expect 34506285.0058 6172695.7491
+accept 23.9036 54.8985
+expect 34686180.6428 6087357.6845
+accept 23.9999999 55
+expect 34691875.6257 6098907.8246
+accept 23.9999999 56.5
+expect 34684647.6935 6265763.0436
+# zone 35, from its western edge to its eastern one
+accept 24 55
+expect 35308124.3679 6098907.8248
+accept 24 53.9
+expect 35302907.8715 5976566.4411
+accept 25 55
+expect 35372071.8086 6096620.7062
+accept 25.2797 54.6872
+expect 35389106.0120 6061342.9049
+accept 27 56.4
+expect 35500000.0000 6250599.9545
+accept 29.9999999 56
+expect 35687071.4329 6210141.3263
+
+operation 2 0
+tolerance 1 mm
+accept 34500000 6000000
+expect 21.0000000000 54.1481041065
+accept 34310000 5990000
+expect 18.0994306493 54.0232333232
+accept 34692000 6100000
+expect 24.0026741951 55.0097533279
+accept 34600000 6000000
+expect 22.5307012564 54.1383733204
+accept 35308000 6100000
+expect 23.9973258049 55.0097533279
+accept 35400000 6100000
+expect 25.4352342909 55.0367489297
+accept 35389106 6061343
+expect 25.2796997775 54.6872008514
+accept 35500000 6250000
+expect 27.0000000000 56.3946097909
+accept 35690000 6200000
+expect 30.0397457464 55.9078580548
+
+operation 1 2
+tolerance 1 mm
+accept 582000 6061000
+expect 35388555.6604 6060417.0096
+accept 310000 6000000
+expect 34506179.0749 5994900.7617
+accept 690000 6230000
+expect 35503694.9177 6224540.7904
+accept 490000 6080000
+expect 34682568.7750 6082479.3727
+
+operation 2 1
+tolerance 1 mm
+accept 35400000 6100000
+expect 591740.9648 6101042.8208
+accept 34600000 6000000
+expect 403991.9111 6001115.3393
+accept 34692000 6100000
+expect 500171.0571 6097096.4287
+accept 35308000 6100000
+expect 499828.9429 6097096.4287
+
+operation 0 4
+tolerance 1 mm
+accept 24 55
+expect 44439.3640 -105596.5404
+accept 21 54
+expect -151180.3123 -214702.8088
+accept 27 56.4
+expect 228040.6071 56156.7750
+accept 25.2797 54.6872
+expect 127302.5502 -138839.4856
+accept 21.1 55.7
+expect -138678.0914 -25677.9584
+accept 23.5 53.9
+expect 12796.6653 -228247.7227
+
+operation 4 0
+tolerance 1 mm
+accept 1000 -4000
+expect 23.3215678471 55.9145379432
+accept -120000 -150000
+expect 21.4493250695 54.5890179751
+accept 127302.5456 -138839.4853
+expect 25.2796999281 54.6872000038
+)";
+
+struct ReferenceCase {
+    int from = -1, to = -1;
+    double toleranceMetres = 0;
+    CMapPoint accept, expect;
+    std::string line; // where the expectation stands, for the message
 };
+
+std::vector<ReferenceCase> ParseReference(const char* text)
+{
+    std::vector<ReferenceCase> cases;
+    ReferenceCase block;
+    std::istringstream lines(text);
+    std::string line;
+    for (int number = 1; std::getline(lines, line); ++number) {
+        std::istringstream words(line);
+        std::string keyword;
+        if (!(words >> keyword) || keyword[0] == '#')
+            continue;
+        if (keyword == "operation") {
+            words >> block.from >> block.to;
+        } else if (keyword == "tolerance") {
+            std::string unit;
+            words >> block.toleranceMetres >> unit;
+            EXPECT_EQ(unit, "mm") << "line " << number;
+            block.toleranceMetres /= 1000;
+        } else if (keyword == "accept") {
+            words >> block.accept.x >> block.accept.y;
+        } else if (keyword == "expect") {
+            words >> block.expect.x >> block.expect.y;
+            block.line = "line " + std::to_string(number) + ": " + line;
+            cases.push_back(block);
+        }
+        EXPECT_FALSE(words.fail()) << "line " << number << ": " << line;
+    }
+    return cases;
+}
+
+// The distance in metres between two points of a system: on the ground for
+// geographic ones (a sphere of the equator's radius is close enough to
+// weigh a millimetre). UTM points are compared on the ground too: one
+// place on a zone's edge has an easting in either zone.
+double Metres(int system, CMapPoint a, CMapPoint b)
+{
+    if (system == kCoordUtm) {
+        const auto toGeo = CreateCoordConverter(kCoordUtm, kCoordGeographic);
+        toGeo->ConvertPoint(a);
+        toGeo->ConvertPoint(b);
+        system = kCoordGeographic;
+    }
+    if (system != kCoordGeographic)
+        return std::hypot(a.x - b.x, a.y - b.y);
+    constexpr double kRadius = 6378137;
+    return kRadius * kDegToRad * std::hypot(a.y - b.y, (a.x - b.x) * std::cos(a.y * kDegToRad));
+}
 
 } // namespace
 
-// Expected values were computed once, independently of this code, by
-// evaluating the grid series (meridian arc, short forward series, foot
-// latitude with two radius corrections) in double precision.
-TEST(CoordConverter, Vectors)
+TEST(CoordConverter, AgreesWithReferenceValues)
 {
-    const Vector vectors[] = {
-        {0, 1, {24, 0}, {500000.000000, 0.000000}, 2e-6},
-        {0, 1, {24, 55}, {500000.000000, 6096010.867355}, 2e-6},
-        {0, 1, {21, 54}, {303339.796134, 5988885.720980}, 2e-6},
-        {0, 1, {27, 56.4}, {685170.609807, 6255889.861408}, 2e-6},
-        {0, 1, {25.2797, 54.6872}, {582510.362655, 6061948.683215}, 2e-6},
-        {0, 1, {21.1, 55.7}, {317726.730775, 6177738.240379}, 2e-6},
-        {0, 1, {23.5, 53.9}, {467140.283033, 5973706.513301}, 2e-6},
-        {0, 2, {24, 0}, {35166022.577695, 0.000000}, 2e-6},
-        {0, 2, {24, 55}, {35308124.395668, 6098907.819747}, 2e-6},
-        {0, 2, {21, 54}, {34500000.000000, 5983521.662248}, 2e-6},
-        {0, 2, {27, 56.4}, {35500000.000000, 6250599.955108}, 2e-6},
-        {0, 2, {25.2797, 54.6872}, {35389106.022284, 6061342.904825}, 2e-6},
-        {0, 2, {21.1, 55.7}, {34506285.005828, 6172695.749688}, 2e-6},
-        {0, 2, {23.5, 53.9}, {34664250.422043, 5975291.827201}, 2e-6},
-        {0, 3, {24, 0}, {500000.000000, 0.000000}, 2e-6},
-        {0, 3, {24, 55}, {500000.000000, 6094791.421293}, 2e-6},
-        {0, 3, {21, 54}, {303379.136043, 5987687.704232}, 2e-6},
-        {0, 3, {27, 56.4}, {685133.568277, 6254638.433150}, 2e-6},
-        {0, 3, {25.2797, 54.6872}, {582493.857282, 6060736.050952}, 2e-6},
-        {0, 3, {21.1, 55.7}, {317763.192721, 6176502.445572}, 2e-6},
-        {0, 3, {23.5, 53.9}, {467146.856291, 5972511.533002}, 2e-6},
-        {0, 4, {24, 0}, {105347.096336, -6202530.174313}, 2e-6},
-        {0, 4, {24, 55}, {44439.363978, -105596.539771}, 2e-6},
-        {0, 4, {21, 54}, {-151180.277740, -214702.814280}, 2e-6},
-        {0, 4, {27, 56.4}, {228040.587210, 56156.770663}, 2e-6},
-        {0, 4, {25.2797, 54.6872}, {127302.545599, -138839.485277}, 2e-6},
-        {0, 4, {21.1, 55.7}, {-138678.067908, -25677.962106}, 2e-6},
-        {0, 4, {23.5, 53.9}, {12796.665674, -228247.722159}, 2e-6},
-        {1, 0, {582000.0, 6061000.0}, {25.27152021855, 54.67876124058}, 1e-10},
-        {1, 0, {310000.0, 6000000.0}, {21.09449921927, 54.10223637888}, 1e-10},
-        {2, 0, {35400000.0, 6100000.0}, {25.43523428313, 55.03674877861}, 1e-10},
-        {2, 0, {34600000.0, 6000000.0}, {22.53070128190, 54.13837314502}, 1e-10},
-        {3, 0, {582000.0, 6061000.0}, {25.27211519211, 54.68965197427}, 1e-10},
-        {3, 0, {690000.0, 6230000.0}, {27.06099761879, 56.17702239378}, 1e-10},
-        {4, 0, {1000.0, -4000.0}, {23.32156784095, 55.91453780588}, 1e-10},
-        {4, 0, {-120000.0, -150000.0}, {21.44932589656, 54.58901787465}, 1e-10},
-        {1, 2, {582000.0, 6061000.0}, {35388555.672220, 6060416.991028}, 2e-6},
-        {2, 1, {35400000.0, 6100000.0}, {591740.958604, 6101042.804228}, 2e-6},
-        {1, 3, {582000.0, 6061000.0}, {581983.594322, 6059787.539500}, 2e-6},
-        {3, 4, {690000.0, 6230000.0}, {233154.756564, 31558.297804}, 2e-6},
-        {4, 2, {1000.0, -4000.0}, {34645095.699826, 6199003.042098}, 2e-6},
-        {2, 4, {34600000.0, 6000000.0}, {-50635.109204, -201465.707647}, 2e-6},
-        {3, 1, {582000.0, 6061000.0}, {582016.404159, 6062212.667092}, 2e-6},
-        {4, 3, {1000.0, -4000.0}, {457594.713155, 6196775.873915}, 2e-6},
-        {2, 3, {35400000.0, 6100000.0}, {591722.606742, 6099822.351577}, 2e-6},
-        {1, 4, {582000.0, 6061000.0}, {126801.584370, -139793.411338}, 2e-6},
-        {4, 1, {1000.0, -4000.0}, {457586.228600, 6198015.739714}, 2e-6},
-        {3, 2, {690000.0, 6230000.0}, {35503786.880445, 6225783.659668}, 2e-6},
-        {1, 4, {457658.4112, 6198025.7009}, {1072.094, -3989.3161}, 1e-9},
-        {4, 1, {1072.094, -3989.3161}, {457658.4112, 6198025.7009}, 1e-9},
-    };
-    for (const Vector& v : vectors) {
-        const auto converter = CreateCoordConverter(v.from, v.to);
-        ASSERT_TRUE(converter) << v.from << " -> " << v.to;
-        CMapPoint p = v.in;
+    const std::vector<ReferenceCase> cases = ParseReference(kReference);
+    ASSERT_FALSE(cases.empty());
+    for (const ReferenceCase& c : cases) {
+        const auto converter = CreateCoordConverter(c.from, c.to);
+        ASSERT_TRUE(converter) << c.line;
+        CMapPoint p = c.accept;
         converter->ConvertPoint(p);
-        EXPECT_NEAR(p.x, v.expected.x, v.tolerance) << v.from << " -> " << v.to << " of " << v.in.x << " " << v.in.y;
-        EXPECT_NEAR(p.y, v.expected.y, v.tolerance) << v.from << " -> " << v.to << " of " << v.in.x << " " << v.in.y;
+        EXPECT_LE(Metres(c.to, p, c.expect), c.toleranceMetres)
+            << c.line << "\n  got " << FormatC("%.10f %.10f", p.x, p.y);
+        // And back to where it came from.
+        CreateCoordConverter(c.to, c.from)->ConvertPoint(p);
+        EXPECT_LE(Metres(c.from, p, c.accept), c.toleranceMetres) << c.line << " and back";
     }
+
+    // The local grid's own fixed point.
+    CMapPoint origin(457658.4112, 6198025.7009);
+    CreateCoordConverter(kCoordTm, kCoordLocal)->ConvertPoint(origin);
+    EXPECT_NEAR(origin.x, 1072.094, 1e-9);
+    EXPECT_NEAR(origin.y, -3989.3161, 1e-9);
 }
 
 TEST(CoordConverter, Factory)
@@ -99,45 +292,30 @@ TEST(CoordConverter, Factory)
     CMapPoint points[] = {{24, 0}, {24, 55}};
     CreateCoordConverter(kCoordGeographic, kCoordTm)->ConvertPoints(points, 2);
     EXPECT_NEAR(points[0].x, 500000, 1e-9);
-    EXPECT_NEAR(points[1].y, 6096010.867355, 2e-6);
+    EXPECT_NEAR(points[1].y, 6096010.8668, 1e-3);
 }
-
-namespace {
-
-// Distance in metres between two geographic points a few metres apart.
-double GroundMetres(const CMapPoint& a, const CMapPoint& b)
-{
-    return std::hypot((a.y - b.y) * 111320, (a.x - b.x) * 111320 * std::cos(a.y * kDegToRad));
-}
-
-} // namespace
 
 TEST(CoordConverter, RoundTrips)
 {
+    // Over Lithuania and four degrees beyond it on either side, each grid
+    // and back within a millimetre, both ways.
     for (int system = kCoordTm; system <= kCoordLocal; ++system) {
         const auto forward = CreateCoordConverter(kCoordGeographic, system);
         const auto back = CreateCoordConverter(system, kCoordGeographic);
-        double worstNear = 0, worst = 0;
-        for (int i = 0; i <= 60; ++i) {
+        double worst = 0;
+        for (int i = 0; i <= 140; ++i) {
             for (int j = 0; j <= 30; ++j) {
-                const CMapPoint geo(21 + i * 0.1, 53.5 + j * 0.1);
+                const CMapPoint geo(17 + i * 0.1, 53.5 + j * 0.1);
                 CMapPoint grid = geo;
                 forward->ConvertPoint(grid);
                 CMapPoint again = grid;
                 back->ConvertPoint(again);
                 CMapPoint gridAgain = again;
                 forward->ConvertPoint(gridAgain);
-                const double error = std::max(GroundMetres(geo, again),
-                                              std::hypot(gridAgain.x - grid.x, gridAgain.y - grid.y));
-                // UTM is as good near its own central meridians 21 and 27.
-                const double centre = system != kCoordUtm ? 24 : geo.x < 24 ? 21 : 27;
-                if (std::fabs(geo.x - centre) <= 0.5 + 1e-9)
-                    worstNear = std::max(worstNear, error);
-                worst = std::max(worst, error);
+                worst = std::max({worst, Metres(kCoordGeographic, geo, again), Metres(system, grid, gridAgain)});
             }
         }
-        EXPECT_LT(worstNear, 0.05) << "system " << system;
-        EXPECT_LT(worst, 0.25) << "system " << system;
+        EXPECT_LT(worst, 0.001) << "system " << system;
     }
 
     // Grid to grid, through geographic degrees and back.
@@ -150,7 +328,7 @@ TEST(CoordConverter, RoundTrips)
             const CMapPoint start = p;
             CreateCoordConverter(from, to)->ConvertPoint(p);
             CreateCoordConverter(to, from)->ConvertPoint(p);
-            EXPECT_LT(std::hypot(p.x - start.x, p.y - start.y), 0.25) << from << " -> " << to;
+            EXPECT_LT(std::hypot(p.x - start.x, p.y - start.y), 0.001) << from << " -> " << to;
         }
     }
 
@@ -180,16 +358,15 @@ TEST(CoordConverter, UtmZones)
         // Within its own zone a point lies within 3 degrees of the central meridian.
         EXPECT_LT(std::fabs(p.x - (c.zone * 1000000 + 500000)), 200000) << c.lon;
         fromUtm->ConvertPoint(p);
-        // The short series loses some 0.2 m at 3 degrees from the central meridian.
-        EXPECT_NEAR(std::remainder(p.x - c.lon, 360), 0, 3e-6) << c.lon;
-        EXPECT_NEAR(p.y, 55, 3e-6) << c.lon;
+        // Back within a millimetre, also three degrees off the central meridian.
+        EXPECT_LT(Metres(kCoordGeographic, p, CMapPoint(p.x - std::remainder(p.x - c.lon, 360), 55)), 0.001) << c.lon;
     }
     CMapPoint p(25, 55);
     toUtm->ConvertPoint(p);
     EXPECT_GT(p.x, 35000000);
     EXPECT_LT(p.x, 36000000);
     fromUtm->ConvertPoint(p);
-    EXPECT_LT(GroundMetres(p, CMapPoint(25, 55)), 0.05); // 2 degrees off the central meridian
+    EXPECT_LT(Metres(kCoordGeographic, p, CMapPoint(25, 55)), 0.001); // 2 degrees off the central meridian
 
     // Nonsense goes through as NaN, without undefined behaviour; a longitude
     // many turns round is taken modulo 360.
