@@ -33,6 +33,11 @@ bool SameNoCase(char a, char b)
     return Cp1257ToUpper(static_cast<unsigned char>(a)) == Cp1257ToUpper(static_cast<unsigned char>(b));
 }
 
+bool HasDrive(std::string_view path)
+{
+    return path.size() >= 2 && path[1] == ':';
+}
+
 // Index just after the folder part: after the last separator or drive colon.
 size_t NameStart(std::string_view path)
 {
@@ -116,9 +121,15 @@ bool EqualPathsNoCase(std::string_view a, std::string_view b)
 
 std::string MakeRelativePath(std::string_view path, std::string_view baseFolder)
 {
+    // Folders on a Linux disk that differ in letter case are other folders;
+    // paths with a drive come from Windows and resolve ignoring case.
+    const bool ignoreCase = HasDrive(path) && HasDrive(baseFolder);
+    const auto same = [ignoreCase](char a, char b) {
+        return ignoreCase ? SameNoCase(a, b) : a == b || (IsPathSeparator(a) && IsPathSeparator(b));
+    };
     size_t i = 0;
     size_t lastSep = std::string_view::npos;
-    while (i < baseFolder.size() && i < path.size() && SameNoCase(path[i], baseFolder[i])) {
+    while (i < baseFolder.size() && i < path.size() && same(path[i], baseFolder[i])) {
         if (IsPathSeparator(path[i]))
             lastSep = i;
         ++i;

@@ -9,7 +9,8 @@
 
 class CStream;
 
-// File names and paths. Both separators count; comparisons ignore case.
+// File names and paths. Both separators count; comparisons ignore case
+// unless said otherwise.
 
 // Replaces the text after the last '.' (anywhere in the path, a folder's
 // included) with ext, or appends '.' and ext when there is none.
@@ -32,7 +33,8 @@ std::string GetPathExtension(std::string_view path);
 // The same path text, letter case ignored and either separator matching the other.
 bool EqualPathsNoCase(std::string_view a, std::string_view b);
 // path relative to baseFolder (a folder ending with its separator) when
-// they share a folder beyond a bare drive; else path unchanged.
+// they share a folder beyond a bare drive; else path unchanged. Letter
+// case counts unless both carry a drive (Windows paths).
 std::string MakeRelativePath(std::string_view path, std::string_view baseFolder);
 // path resolved against baseFolder unless it is absolute (a drive, a
 // doubled separator, or a leading '/').

@@ -57,6 +57,11 @@ TEST(FileUtil, RelativeAndAbsolutePaths)
         {"/home/u/data/x.gdb", "/home/u/maps/", "..\\data\\x.gdb"},
         {"/home/u/maps/sub/x.gdb", "/home/u/maps/", "sub\\x.gdb"},
         {"/data/x.gdb", "/maps/", "/data/x.gdb"},
+        // Letter case counts on a Linux disk, not in Windows paths.
+        {"/home/u/Data/roads.gdb", "/home/u/data/", "..\\Data\\roads.gdb"},
+        {"/home/u/data/roads.gdb", "/home/u/Data/", "..\\data\\roads.gdb"},
+        {"/home/U/maps/x.gdb", "/home/u/maps/", "..\\..\\U\\maps\\x.gdb"},
+        {"C:/Maps/Data/x.dbf", "c:/maps/data/", "x.dbf"},
     };
     for (const Case& c : relative)
         EXPECT_EQ(MakeRelativePath(c.path, c.base), c.relative) << c.path << " from " << c.base;

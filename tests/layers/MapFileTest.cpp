@@ -321,6 +321,24 @@ TEST(MapFile, RelativePathsFollowTheMapFile)
     EXPECT_TRUE(PathExists(read.GetAt(0)->GetPath())) << read.GetAt(0)->GetPath();
 }
 
+// On a Linux disk "Data" and "data" are two folders: a layer in one beside
+// a map in the other comes back as itself, not as its namesake.
+TEST(MapFile, FoldersThatDifferInLetterCaseStayApart)
+{
+    CTempDir dir;
+    std::filesystem::create_directories(ResolvePath(dir.File("data")));
+    std::filesystem::create_directories(ResolvePath(dir.File("Data")));
+    WriteWholeFile(dir.File("data/roads.gdb"), "the map's neighbour");
+    WriteWholeFile(dir.File("Data/roads.gdb"), "the layer's own");
+
+    CLayerArray layers;
+    layers.Add(std::make_unique<CLayer>("Roads", dir.File("Data/roads.gdb"), 1));
+    ASSERT_TRUE(layers.WriteMapFile(dir.File("data/m.map")));
+    CLayerArray read;
+    ASSERT_TRUE(read.ReadMapFile(dir.File("data/m.map")));
+    EXPECT_EQ(ReadWholeFile(read.GetAt(0)->GetPath()), "the layer's own") << read.GetAt(0)->GetPath();
+}
+
 // Layers named from the working folder, as a tool given a relative folder
 // names them: the map stores them relative to its own folder however the
 // folder was given, so the map opens whole from any other working folder,
