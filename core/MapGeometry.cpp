@@ -382,9 +382,22 @@ int SimplifyPolyline(const CMapPoint* src, CMapPoint* dst, int n, double toleran
     const auto firstFailure = [tolerance2](const CMapPoint* p, int anchor, int last) {
         const double dx = p[last].x - p[anchor].x;
         const double dy = p[last].y - p[anchor].y;
-        const double limit = (dx * dx + dy * dy) * tolerance2;
+        const double chord2 = dx * dx + dy * dy;
+        const double limit = chord2 * tolerance2;
         for (int i = anchor + 1; i < last; ++i) {
-            const double area2 = Cross(dx, dy, p[i].x - p[anchor].x, p[i].y - p[anchor].y);
+            const double ax = p[i].x - p[anchor].x, ay = p[i].y - p[anchor].y;
+            // Measured from the chord itself, not the line through it: a
+            // point out beyond either end (a spur that goes out and comes
+            // back) lies as far as from that end.
+            const double along = ax * dx + ay * dy;
+            if (along <= 0 || along >= chord2) {
+                const double ex = along <= 0 ? ax : p[i].x - p[last].x;
+                const double ey = along <= 0 ? ay : p[i].y - p[last].y;
+                if (ex * ex + ey * ey > tolerance2)
+                    return i;
+                continue;
+            }
+            const double area2 = Cross(dx, dy, ax, ay);
             if (area2 * area2 > limit)
                 return i;
         }

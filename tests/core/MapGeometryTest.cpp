@@ -371,6 +371,14 @@ TEST(MapGeometry, SimplifyPolyline)
         {"0 0, 1 0.05, 2 -0.05, 3 0.05, 4 0", 0.1, "0 0, 4 0"},
         {"0 0, 1 1, 2 0, 3 1, 4 0", 0.5, "0 0, 1 1, 2 0, 3 1, 4 0"},
         {"0 0, 1 1, 2 0, 3 1, 4 0", 2, "0 0, 4 0"},
+        // Out and back: the far end of a spur lies on the line through the
+        // chord, yet far from the chord itself, and stays.
+        {"0 0, 10 0, 0 0, 0 5", 1, "0 0, 10 0, 0 0, 0 5"},
+        {"0 0, 1000 0, 0 0", 1, "0 0, 1000 0, 0 0"},
+        {"0 0, 10 0, 20 0, 12 0", 1, "0 0, 20 0, 12 0"},
+        {"0 0, 10 0, 10.5 0, 10 0, 20 0", 1, "0 0, 20 0"},
+        {"0 0, 5 0, 5 0.5, 5 0, 10 0", 1, "0 0, 10 0"},
+        {"0 0, -3 0, 10 0", 1, "0 0, -3 0, 10 0"},
     };
     for (const Case& c : cases) {
         const auto line = ParsePoints(c.line);

@@ -395,6 +395,18 @@ TEST(ThinShape, AreaRingsLeftFlatGo)
     EXPECT_EQ(ShapeText(line), "20 0, 30.2 0");
 }
 
+TEST(ThinShape, SpursLongerThanTheToleranceStay)
+{
+    // A 10 m spur at 1 m goes nowhere; a part that runs out 1000 m and
+    // back stays whole; a spur within the tolerance goes.
+    CShape line = Shape("0 0, 10 0, 0 0, 0 5 | 0 0, 1000 0, 0 0 | 0 10, 20 10, 20.5 10, 20 10, 40 10");
+    EXPECT_EQ(ThinShape(line, false, 1.0, 1, 1), 3);
+    EXPECT_EQ(ShapeText(line), "0 0, 10 0, 0 0, 0 5 | 0 0, 1000 0, 0 0 | 0 10, 40 10");
+    // Likewise with unequal metres per unit in x and y.
+    CShape degrees = Shape("24 55, 24.001 55, 24 55, 24 55.0001");
+    EXPECT_EQ(ThinShape(degrees, false, 1.0, 63530, 111320), 0);
+}
+
 class ThinCommandTest : public CGeoprocFixture {
 protected:
     CScriptedGeoprocDialogs dialogs;
