@@ -109,6 +109,9 @@ void CMainFrameCore::StartGps()
     UnsetFix();
     if (!port->Open(m_window, WM_GPS_NEW_FIX))
         return;
+    // Until the receiver sends one there is no fix: the status window must
+    // not go on showing the last one it had, a replayed one say.
+    GpsHooks().ShowFixInStatusWindow(m_fix);
     GpsHooks().ShowStatusWindow(true);
 }
 
@@ -131,8 +134,8 @@ void CMainFrameCore::SetFix(const CGpsPosition& fix)
 
 void CMainFrameCore::UnsetFix()
 {
-    m_fix.longitude = DBL_MAX;
-    m_fix.latitude = DBL_MAX;
+    // All of it: the speed or the status of a fix that is gone is nobody's.
+    m_fix = CGpsPosition();
 }
 
 void CMainFrameCore::ReadProfile()

@@ -166,6 +166,33 @@ TEST_F(MainFrameCoreTest, StartAndStop)
     EXPECT_EQ(invalidations, 1);
 }
 
+TEST_F(MainFrameCoreTest, GpsStartBeginsFromNoFix)
+{
+    // The last fix of a replay, as it was left.
+    CGpsPosition replayed;
+    replayed.longitude = 25.2797;
+    replayed.latitude = 54.6872;
+    replayed.speed = 41;
+    replayed.course = 90;
+    replayed.time = 1714723200;
+    replayed.satellites = 8;
+    replayed.valid = true;
+    core.SetFix(replayed);
+    hooks.log.clear();
+
+    core.StartGps();
+    ASSERT_TRUE(port.open);
+    const CGpsPosition& fix = core.GetFix();
+    EXPECT_FALSE(fix.HasPosition());
+    EXPECT_FALSE(fix.valid);
+    EXPECT_EQ(fix.satellites, -1);
+    EXPECT_EQ(fix.speed, 0);
+    EXPECT_EQ(fix.course, 0);
+    EXPECT_EQ(fix.time, CGpsPosition::kNoTime);
+    EXPECT_EQ(hooks.log, (Log{"close replay", "status unset", "show status"})) << "the window shows no fix";
+    EXPECT_FALSE(timers.IsRunning(4)) << "no fix, nothing to lose";
+}
+
 TEST(MainFrameCoreNoReceiver, GpsCommandsHaveNothingToDo)
 {
     CFakeTimers timers;

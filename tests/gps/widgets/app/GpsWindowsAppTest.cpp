@@ -282,6 +282,42 @@ TEST_F(GpsWindowsAppTest, TheTrackLayerIsReplayedFromTheReplayDialog)
     replay.Close();
 }
 
+TEST_F(GpsWindowsAppTest, GpsStartAfterAReplayShowsNoFixUntilTheReceiverSendsOne)
+{
+    ASSERT_TRUE(StartOn(DemoMapPath()));
+    child->GetLegend()->SelectLayer(Layer("GPS trasa"));
+    WithModal([&] { EXPECT_TRUE(Run(30418)); }, [&](QWidget& dialog) { Click(dialog, IDOK); });
+    ASSERT_TRUE(GetGpsContext()->Replay().IsLoaded());
+    for (int i = 0; i < 4; ++i) {
+        now += 1000;
+        frame->OnTimer(CMainFrameCore::kReplayTimer);
+    }
+    QWidget* status = Window(330);
+    ASSERT_TRUE(status);
+    ASSERT_NE(Text(status, 1059), "") << "the replay's position is shown";
+
+    // Nothing comes from the receiver: no position, no speed, no status.
+    ASSERT_TRUE(Run(30303));
+    EXPECT_FALSE(GetGpsContext()->Replay().IsLoaded());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_FALSE(frame->Core().GetFix().HasPosition());
+    EXPECT_FALSE(frame->Core().GetFix().valid);
+    EXPECT_EQ(Text(status, 1059), "");
+    EXPECT_EQ(Text(status, 1060), "");
+    EXPECT_EQ(Text(status, 1063), "");
+    EXPECT_EQ(Text(status, 1064), "NOK");
+    EXPECT_EQ(Text(status, 1061), "0 km/h");
+    SaveScreenshot(*status, "gps-status-start-after-replay");
+
+    // The first fix of the receiver is the first shown.
+    port.fix.longitude = 25.28;
+    port.fix.latitude = 54.69;
+    port.fix.valid = true;
+    port.fix.satellites = 5;
+    frame->PostMessage(WM_GPS_NEW_FIX, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return Text(status, 1064) == "5 - OK"; }));
+}
+
 TEST_F(GpsWindowsAppTest, TheCurrentTrackFileIsReplayedAsATrackLayer)
 {
     ASSERT_TRUE(StartOn(DemoMapPath()));
