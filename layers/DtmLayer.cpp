@@ -8,6 +8,7 @@
 #include "platform/UserServices.h"
 
 #include <cfloat>
+#include <cmath>
 #include <functional>
 #include <iterator>
 
@@ -31,6 +32,18 @@ void SetFill(CThemeClass& themeClass, COLORREF fill)
     CDrawStyle style = themeClass.m_style.Draw();
     style.brushColor = fill;
     themeClass.m_style = style;
+}
+
+// Where a tile's cells may reach, from its stored extent (cell centres)
+// alone: a cell is no wider than the extent, so half a cell past it lies
+// within the extent grown by half its size on every side. An entry
+// without an extent reaches everywhere.
+CMapRect ReachOf(const CMapRect& stored)
+{
+    CMapRect reach = CGridFile::BoundsOf(stored);
+    if (std::isfinite(reach.Width()) && std::isfinite(reach.Height()))
+        reach.Scale(2);
+    return reach;
 }
 
 } // namespace
@@ -94,12 +107,13 @@ void CDtmLayer::Draw(CDC& dc, IDrawingView& view)
     const CMapRect viewExtent = view.GetMapExtent();
     for (size_t i = 0; i < Files().size(); ++i) {
         // A tile whose rows start in the south stores its extent upside down.
-        if (!MeetsView(CGridFile::BoundsOf(Files()[i].extent), view))
+        if (!MeetsView(ReachOf(Files()[i].extent), view))
             continue;
         UseTile(i, [&](CGridFile& grid) {
-            CMapRect bounds, part;
-            grid.GetBounds(bounds);
-            if (part.IntersectRect(bounds, viewExtent) && part.Width() > 0 && part.Height() > 0) {
+            // Each cell painted whole, so that neighbouring tiles meet.
+            CMapRect area, part;
+            grid.GetCellArea(area);
+            if (part.IntersectRect(area, viewExtent) && part.Width() > 0 && part.Height() > 0) {
                 CMapRect cells;
                 grid.MapToCells(part, cells);
                 grid.DrawGrid(dc, view.RectToDevice(part), cells, view.GetMemoryDC(), classes, interpolate);
@@ -136,13 +150,13 @@ bool CDtmLayer::ShowObjectInfoAt(const CMapPoint& point, CDrelView& view)
     for (size_t i = 0; i < Files().size(); ++i) {
         // An entry added without an extent holds every point: the grid's
         // own bounds decide.
-        if (!holds(CGridFile::BoundsOf(Files()[i].extent)))
+        if (!holds(ReachOf(Files()[i].extent)))
             continue;
         bool found = false;
         int value = -1;
         UseTile(i, [&](CGridFile& grid) {
-            CMapRect bounds;
-            found = grid.GetBounds(bounds) && holds(bounds) && grid.GetValueAt(point, value);
+            CMapRect area;
+            found = grid.GetCellArea(area) && holds(area) && grid.GetValueAt(point, value);
         });
         if (!found)
             continue;

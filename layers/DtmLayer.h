@@ -22,15 +22,16 @@ public:
     CDtmLayer(const std::string& name, const std::string& path);
 
     const CRuntimeClass* GetRuntimeClass() const override { return &kClass; }
-    // The tiles whose stored extent meets the view, in order, each opened
-    // afresh with its extent stored back into its file entry, and the part
-    // of it inside the view painted through the height classes into dc and
-    // the view's memory context. A tile that will not open, or says
+    // The tiles that may reach into the view, in order, each opened afresh
+    // with its extent (of cell centres) stored back into its file entry,
+    // and the part of its cells' area inside the view painted through the
+    // height classes into dc and the view's memory context: every cell
+    // whole, so neighbouring tiles meet without a gap. A tile that will not open, or says
     // anything while drawn, is told of once. Cells are blended with the
     // first sublayer's kInterpolateGrid.
     void Draw(CDC& dc, IDrawingView& view) override;
-    // The value tip: the value of the first tile whose stored extent and
-    // own bounds hold the point and that has a value there, as a marker
+    // The value tip: the value of the first tile whose cells' area holds
+    // the point and that has a value there (the nearest cell's, as painted), as a marker
     // and its text on the view (overlays cleared first); a beep when no
     // tile has one.
     bool ShowObjectInfoAt(const CMapPoint& point, CDrelView& view) override;

@@ -178,6 +178,18 @@ CMapRect CGridFile::BoundsOf(CMapRect extent)
     return extent;
 }
 
+bool CGridFile::GetCellArea(CMapRect& area) const
+{
+    if (!GetBounds(area))
+        return false;
+    const double halfWidth = std::fabs(m_cellWidth) / 2, halfHeight = std::fabs(m_cellHeight) / 2;
+    area.left -= halfWidth;
+    area.right += halfWidth;
+    area.top += halfHeight;
+    area.bottom -= halfHeight;
+    return true;
+}
+
 void CGridFile::MapToCells(const CMapRect& map, CMapRect& cells) const
 {
     cells.left = (map.left - m_xFirst) / m_cellWidth;

@@ -91,6 +91,10 @@ public:
     bool GetBounds(CMapRect& bounds) const;
     // An extent as GetExtent gives it turned into the bounds.
     static CMapRect BoundsOf(CMapRect extent);
+    // The bounds grown by half a cell on every side: the ground the cells
+    // cover, each cell's value standing for the cell around its centre.
+    // False when no file is open.
+    bool GetCellArea(CMapRect& area) const;
     // A map rectangle in fractional column (x) and row (y) positions.
     void MapToCells(const CMapRect& map, CMapRect& cells) const;
 

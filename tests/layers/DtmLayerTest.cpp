@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,9 @@ TEST_F(DtmLayerTest, TilesMeetingTheViewPaintTheirPartInsideItInOrderIntoBothCon
             {"the tile drawn over it", 25, -20, kBlue},
             {"the east tile in the view", 55, -20, kGreen},
             {"the east tile past the view", 65, -20, kPaper},
-            {"between the tiles", 35, -20, kPaper},
+            {"the west tile's outer half cell", 6, -20, kRed},
+            {"past it", 4, -20, kPaper},
+            {"the east tile's outer half cell", 37, -20, kGreen},
             {"the south-first tile's north", 20, -51, kBlue},
             {"its middle", 20, -60, kGreen},
             {"its south", 20, -69, kRed},
@@ -178,6 +181,40 @@ TEST_F(DtmLayerTest, TilesMeetingTheViewPaintTheirPartInsideItInOrderIntoBothCon
     SetDrawStopFlag(0);
     layer.Draw(dc, view);
     EXPECT_EQ(Pixel(12, -20), kRed);
+}
+
+TEST_F(DtmLayerTest, AdjacentTilesPaintTheirCellsWholeAndMeetWithoutAGap)
+{
+    // Two grids of 10 x 10 cells of 10 units side by side: red cells
+    // centred from 5 to 95, blue ones from 105 to 195, their rows from -5
+    // to -95. Together they cover 0 to 200 across and 0 to -100 down.
+    CFakeDrawingView wide(220, 120, kPaper);
+    CDC wideDc(wide.window);
+    wide.PrepareDCMapping(wideDc);
+    layer.AddFile(Write("west.rmp", Tile(5, -5, 95, -95, 10, RowsOf(10, std::vector<uint32_t>(10, 5)))));
+    layer.AddFile(Write("east.rmp", Tile(105, -5, 195, -95, 10, RowsOf(10, std::vector<uint32_t>(10, 25)))));
+    for (bool interpolate : {false, true}) {
+        SCOPED_TRACE(interpolate ? "blended" : "nearest cell");
+        if (interpolate)
+            layer.GetSublayer(0)->m_labelFlags |= CSublayer::kInterpolateGrid;
+        wide.window.fill(QColor(10, 20, 30));
+        layer.Draw(wideDc, wide);
+        wideDc.Flush();
+        int wrong = 0;
+        for (int y : {0, 1, 50, 99}) {
+            for (int x = 0; x < 200; ++x) {
+                const COLORREF expected = x < 100 ? kRed : kBlue;
+                if (At(wide.window, x, y) != expected && ++wrong <= 5)
+                    ADD_FAILURE() << "pixel " << x << ", " << y;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of the tiles' area not painted as their cells";
+        EXPECT_EQ(At(wide.window, 202, 50), kPaper) << "east of the east tile's cells";
+        EXPECT_EQ(At(wide.window, 50, 102), kPaper) << "south of the cells";
+    }
+    if (const char* out = std::getenv("DREL_SAVE_PICTURES"))
+        wide.window.save(QString::fromUtf8(out) + "/dtm-adjacent-tiles.png");
+    EXPECT_TRUE(user.messages.empty());
 }
 
 TEST_F(DtmLayerTest, TheFirstSublayersGridFlagBlendsNeighbouringCells)

@@ -132,6 +132,12 @@ TEST_F(ValueTipTest, TheGridsOwnBoundsDecideAndTheSearchGoesOnToTheNextTile)
     EXPECT_EQ(Tip(), "40 m");
     EXPECT_TRUE(layer.ShowObjectInfoAt(CMapPoint(1200, 600), view));
     EXPECT_EQ(Tip(), "300 m");
+    // A cell's value stands for the whole cell, also the half of an edge
+    // cell past the outer cell centres, as it is painted.
+    EXPECT_TRUE(layer.ShowObjectInfoAt(CMapPoint(1440, 480), view));
+    EXPECT_EQ(Tip(), "300 m");
+    EXPECT_TRUE(layer.ShowObjectInfoAt(CMapPoint(-40, 740), view));
+    EXPECT_EQ(Tip(), "40 m");
     // Between the tiles no grid has a value: no "-1 m".
     EXPECT_FALSE(layer.ShowObjectInfoAt(CMapPoint(700, 600), view));
     EXPECT_EQ(user.beeps, 1);
