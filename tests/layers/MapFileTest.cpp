@@ -326,10 +326,13 @@ TEST(MapFile, RelativePathsFollowTheMapFile)
 TEST(MapFile, FoldersThatDifferInLetterCaseStayApart)
 {
     CTempDir dir;
-    std::filesystem::create_directories(ResolvePath(dir.File("data")));
-    std::filesystem::create_directories(ResolvePath(dir.File("Data")));
+    // Made natively: a stored path would find the first folder for both.
+    const std::string native = ResolvePath(dir.Path());
+    ASSERT_TRUE(std::filesystem::create_directory(native + "/data"));
+    ASSERT_TRUE(std::filesystem::create_directory(native + "/Data"));
     WriteWholeFile(dir.File("data/roads.gdb"), "the map's neighbour");
     WriteWholeFile(dir.File("Data/roads.gdb"), "the layer's own");
+    ASSERT_EQ(ReadWholeFile(dir.File("data/roads.gdb")), "the map's neighbour");
 
     CLayerArray layers;
     layers.Add(std::make_unique<CLayer>("Roads", dir.File("Data/roads.gdb"), 1));
