@@ -49,7 +49,7 @@ void BM_ThroughSystemAndBack(benchmark::State& state)
     const auto forward = CreateCoordConverter(kCoordGeographic, system);
     const auto back = CreateCoordConverter(system, kCoordGeographic);
     const std::vector<CMapPoint>& source = GeographicPoints();
-    if (!forward || !back || WorstRoundTrip(*forward, *back, source.data(), 100000) > 0.25) {
+    if (!forward || !back || WorstRoundTrip(*forward, *back, source.data(), 100000) > 0.001) {
         state.SkipWithError("round trip out of tolerance");
         return;
     }

@@ -70,8 +70,33 @@ const KruegerSeries& Series()
 // The tangent of the conformal latitude from that of the latitude.
 double ConformalTan(double tau, double e)
 {
-    const double sigma = std::sinh(e * std::atanh(e * tau / std::hypot(1.0, tau)));
-    return tau * std::hypot(1.0, sigma) - sigma * std::hypot(1.0, tau);
+    // Tangents stay far below the square root of the largest double.
+    const double secant = std::sqrt(1 + tau * tau);
+    const double sigma = std::sinh(e * std::atanh(e * tau / secant));
+    return tau * std::sqrt(1 + sigma * sigma) - sigma * secant;
+}
+
+// Adds sum of c[j] sin(2 (j + 1) (xi + i eta)) for j = 0 to 5 to (xi, eta),
+// with the sign given: Clenshaw's recurrence over the complex angle needs
+// one sine, cosine, sinh and cosh instead of twelve of each.
+void AddSineSeries(const double (&c)[6], double sign, double& xi, double& eta)
+{
+    const double s = std::sin(2 * xi), co = std::cos(2 * xi);
+    const double sh = std::sinh(2 * eta), ch = std::cosh(2 * eta);
+    // 2 cos(2z) and sin(2z) of z = xi + i eta.
+    const double ar = 2 * co * ch, ai = -2 * s * sh;
+    double b1r = 0, b1i = 0, b2r = 0, b2i = 0;
+    for (int j = 5; j >= 0; --j) {
+        const double b0r = c[j] + ar * b1r - ai * b1i - b2r;
+        const double b0i = ar * b1i + ai * b1r - b2i;
+        b2r = b1r;
+        b2i = b1i;
+        b1r = b0r;
+        b1i = b0i;
+    }
+    const double sr = s * ch, si = co * sh;
+    xi += sign * (b1r * sr - b1i * si);
+    eta += sign * (b1r * si + b1i * sr);
 }
 
 // Longitude difference to the central meridian and latitude (radians) to
@@ -81,13 +106,9 @@ void TmForward(double dl, double phi, double& x, double& y)
     const KruegerSeries& s = Series();
     const double taup = ConformalTan(std::tan(phi), s.e);
     const double cosDl = std::cos(dl);
-    const double xip = std::atan2(taup, cosDl);
-    const double etap = std::asinh(std::sin(dl) / std::hypot(taup, cosDl));
-    double xi = xip, eta = etap;
-    for (int j = 1; j <= 6; ++j) {
-        xi += s.alpha[j - 1] * std::sin(2 * j * xip) * std::cosh(2 * j * etap);
-        eta += s.alpha[j - 1] * std::cos(2 * j * xip) * std::sinh(2 * j * etap);
-    }
+    double xi = std::atan2(taup, cosDl);
+    double eta = std::asinh(std::sin(dl) / std::hypot(taup, cosDl));
+    AddSineSeries(s.alpha, 1, xi, eta);
     x = s.radius * eta;
     y = s.radius * xi;
 }
@@ -95,26 +116,18 @@ void TmForward(double dl, double phi, double& x, double& y)
 void TmInverse(double x, double y, double& dl, double& phi)
 {
     const KruegerSeries& s = Series();
-    const double xi = y / s.radius, eta = x / s.radius;
-    double xip = xi, etap = eta;
-    for (int j = 1; j <= 6; ++j) {
-        xip -= s.beta[j - 1] * std::sin(2 * j * xi) * std::cosh(2 * j * eta);
-        etap -= s.beta[j - 1] * std::cos(2 * j * xi) * std::sinh(2 * j * eta);
-    }
+    double xip = y / s.radius, etap = x / s.radius;
+    AddSineSeries(s.beta, -1, xip, etap);
     const double sinhEtap = std::sinh(etap), cosXip = std::cos(xip);
     dl = std::atan2(sinhEtap, cosXip);
     const double taup = std::sin(xip) / std::hypot(sinhEtap, cosXip);
-    // The latitude's tangent from the conformal one by Newton's method,
-    // which settles in two or three steps.
+    // The latitude's tangent from the conformal one by Newton's method:
+    // two steps bring it to the last bits.
     const double e2m = 1 - kGrs.e2;
     double tau = taup / e2m;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 2; ++i) {
         const double taupi = ConformalTan(tau, s.e);
-        const double step = (taup - taupi) * (1 + e2m * tau * tau) /
-                            (e2m * std::hypot(1.0, tau) * std::hypot(1.0, taupi));
-        tau += step;
-        if (!(std::fabs(step) > 1e-15 * std::max(1.0, std::fabs(tau))))
-            break;
+        tau += (taup - taupi) * (1 + e2m * tau * tau) / (e2m * std::sqrt((1 + tau * tau) * (1 + taupi * taupi)));
     }
     phi = std::atan(tau);
 }
