@@ -263,9 +263,10 @@ TEST(TiffDecoder, FloatingPointSamplesAreRefusedAndSignedOnesShownFromTheLowest)
 }
 
 // libtiff reads some damaged deflated strips "successfully" while leaving
-// their end unwritten; those bytes must not reach the picture (here they
-// would hold the strip read before): the rows show what the library wrote
-// and blank where it wrote nothing.
+// their end unwritten; those bytes must not reach the picture (in the
+// first strip they would be uninitialised memory, in the second what the
+// first held): the rows show what the library wrote and blank where it
+// wrote nothing.
 TEST(TiffDecoder, WhatADamagedStripLeavesUnwrittenStaysBlank)
 {
     struct Case {
@@ -285,52 +286,73 @@ TEST(TiffDecoder, WhatADamagedStripLeavesUnwrittenStaysBlank)
         p.rowsPerStrip = 5;
         if (c.photometric == PHOTOMETRIC_PALETTE)
             SetColourMap(p, true);
-        // The first strip all of the highest index; the second in a
-        // pattern long enough to deflate to more than a few bytes.
+        // Patterns long enough to deflate to more than a few bytes, the
+        // first strip's of the highest indexes.
         const unsigned top = (1u << c.bits) - 1;
-        p.sample = [&](int x, int y, int) { return y < 5 ? top : unsigned((x * x + y) % 3); };
+        p.sample = [&](int x, int y, int) { return y < 5 ? top - unsigned((x * x + y) % 2) : unsigned((x * x + y) % 3); };
         std::string bytes = WriteTiff({p});
         ASSERT_FALSE(bytes.empty());
 
-        // The second strip's later half damaged, then read by libtiff alone
-        // over a buffer of zeros and one of ones: what differs it left unwritten.
-        std::vector<std::uint8_t> zeros, ones;
-        tmsize_t got = -1;
-        for (int pass = 0; pass < 2; ++pass) {
-            CMemoryStream memory(bytes.data(), bytes.size());
+        // Each strip read by libtiff alone over a buffer of zeros and one
+        // of ones: where they differ it left bytes unwritten. A strip is
+        // damaged from one of a few places on, the first damage that the
+        // library reads so; else it stays whole.
+        const auto readStrip = [](const std::string& file, std::uint32_t strip, std::vector<std::uint8_t>& zeros,
+                                  std::vector<std::uint8_t>& ones) {
+            CMemoryStream memory(file.data(), file.size());
             CxPlatformStream stream(memory);
             TIFF* tif = OpenTiffOnStream(&stream, "r");
-            ASSERT_NE(tif, nullptr);
-            if (pass == 0) {
-                const std::uint64_t offset = TIFFGetStrileOffset(tif, 1), count = TIFFGetStrileByteCount(tif, 1);
-                TIFFClose(tif);
-                ASSERT_GT(count, 8u);
-                ASSERT_LE(offset + count, bytes.size());
-                for (std::uint64_t i = offset + count / 2; i < offset + count; ++i)
-                    bytes[i] = '\xFF';
-                continue;
-            }
+            if (!tif)
+                return false;
             const tmsize_t size = TIFFStripSize(tif);
             zeros.assign(static_cast<std::size_t>(size), 0);
             ones.assign(static_cast<std::size_t>(size), 0xFF);
-            got = TIFFReadEncodedStrip(tif, 1, zeros.data(), size);
-            TIFFReadEncodedStrip(tif, 1, ones.data(), size);
+            const bool read = TIFFReadEncodedStrip(tif, strip, zeros.data(), size) >= 0 &&
+                              TIFFReadEncodedStrip(tif, strip, ones.data(), size) >= 0;
             TIFFClose(tif);
+            return read;
+        };
+        std::vector<std::uint8_t> zeros[2], ones[2];
+        bool damaged = false;
+        for (std::uint32_t strip = 0; strip < 2; ++strip) {
+            std::uint64_t offset = 0, count = 0;
+            {
+                CMemoryStream memory(bytes.data(), bytes.size());
+                CxPlatformStream stream(memory);
+                TIFF* tif = OpenTiffOnStream(&stream, "r");
+                ASSERT_NE(tif, nullptr);
+                offset = TIFFGetStrileOffset(tif, strip);
+                count = TIFFGetStrileByteCount(tif, strip);
+                TIFFClose(tif);
+            }
+            ASSERT_GT(count, 8u);
+            ASSERT_LE(offset + count, bytes.size());
+            bool found = false;
+            for (const std::uint64_t from : {count / 2, count / 3, 2 * count / 3, count - 3})
+                for (const char value : {'\xFF', '\x00'}) {
+                    if (found)
+                        break;
+                    std::string candidate = bytes;
+                    for (std::uint64_t i = offset + from; i < offset + count; ++i)
+                        candidate[i] = value;
+                    if (readStrip(candidate, strip, zeros[strip], ones[strip]) && zeros[strip] != ones[strip]) {
+                        bytes = candidate;
+                        found = true;
+                    }
+                }
+            damaged = damaged || found;
         }
-        CxImage image;
-        const std::string error = Decoded(bytes, image);
-        if (got < 0) {
-            EXPECT_EQ(error, "Corrupted TIFF file!");
-            continue;
-        }
-        if (zeros == ones)
-            continue; // this libtiff writes every byte
+        if (!damaged)
+            continue; // this libtiff writes every byte of these strips, or refuses them
         ++exercised;
-        ASSERT_EQ(error, "");
+        for (std::uint32_t strip = 0; strip < 2; ++strip)
+            ASSERT_TRUE(readStrip(bytes, strip, zeros[strip], ones[strip]));
+        CxImage image;
+        ASSERT_EQ(Decoded(bytes, image), "");
         const std::size_t lineBytes = (37 * std::size_t(c.bits) + 7) / 8;
-        for (int y = 5; y < 10; ++y)
+        for (int y = 0; y < 10; ++y)
             for (int x = 0; x < 37; ++x) {
-                const std::uint8_t byte = zeros[std::size_t(y - 5) * lineBytes + std::size_t(x * c.bits / 8)];
+                const std::uint8_t byte = zeros[y / 5][std::size_t(y % 5) * lineBytes + std::size_t(x * c.bits / 8)];
                 const int shift = 8 - c.bits - (x * c.bits) % 8;
                 EXPECT_EQ(image.GetPixelIndex(x, 9 - y), (byte >> shift) & top) << x << "," << y;
             }
