@@ -499,6 +499,12 @@ CDxfReader::Result CDxfReader::ReadVertices(CParse& parse)
 
 CDxfReader::Result CDxfReader::Next(Pass pass, CDxfEntity& entity)
 {
+    m_passedOver.clear();
+    const auto passOver = [this](Name name) {
+        // A polyline's vertices and end belong to it, not counted apart.
+        if (name != kNameVertex && name != kNameSeqEnd)
+            m_passedOver.push_back(ToUpper1257(TrimmedView(m_pending)));
+    };
     for (;;) {
         if (m_ended)
             return kEnd;
@@ -512,16 +518,20 @@ CDxfReader::Result CDxfReader::Next(Pass pass, CDxfEntity& entity)
             return kEnd;
         }
         if (!ReadBy(name, pass)) {
+            passOver(name);
             if (ReadBody() == kBadCode)
                 return kBadCode;
             continue;
         }
+        passOver(name); // taken back when the entity is made
         CParse parse(name, m_vertices);
         if (ReadBody([&](int code, const std::string& value) { parse.Visit(code, value); }) == kBadCode)
             return kBadCode;
         if (name == kNamePolyline && ReadVertices(parse) == kBadCode)
             return kBadCode;
-        if (parse.Make(entity))
+        if (parse.Make(entity)) {
+            m_passedOver.pop_back();
             return kFound;
+        }
     }
 }

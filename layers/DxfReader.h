@@ -70,6 +70,9 @@ public:
     // section, at EOF and at the end of the stream; kBadCode at a code line
     // that is no number.
     Result Next(Pass pass, CDxfEntity& entity);
+    // The names (in capitals) of the entities the last Next passed over:
+    // of kinds the pass does not read, or without what their geometry needs.
+    const std::vector<std::string>& PassedOver() const { return m_passedOver; }
 
     CPosition GetPosition() const;
     void SetPosition(const CPosition& position);
@@ -101,4 +104,5 @@ private:
     std::string m_codeLine;
     std::string m_value;
     std::vector<CMapPoint> m_vertices;
+    std::vector<std::string> m_passedOver;
 };

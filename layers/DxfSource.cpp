@@ -82,6 +82,8 @@ void CDxfSource::Close()
     m_walk = CWalk();
     m_walked = false;
     m_hasBeforeLast = false;
+    m_tallies[CDxfReader::kPoints] = CTally();
+    m_tallies[CDxfReader::kShapes] = CTally();
 }
 
 // ---------------------------------------------------------------- walking
@@ -119,7 +121,16 @@ bool CDxfSource::Step(CDxfReader::Pass pass)
 {
     m_beforeLast = Save();
     m_hasBeforeLast = true;
-    switch (m_reader->Next(pass, m_entity)) {
+    CTally& tally = m_tallies[pass];
+    const bool newGround = !tally.ended && m_walk.next >= tally.furthest;
+    const CDxfReader::Result result = m_reader->Next(pass, m_entity);
+    if (newGround && result != CDxfReader::kBadCode) {
+        for (const std::string& name : m_reader->PassedOver())
+            ++tally.names[name];
+        tally.furthest = m_walk.next + 1;
+        tally.ended = result == CDxfReader::kEnd;
+    }
+    switch (result) {
     case CDxfReader::kFound:
         break;
     case CDxfReader::kEnd:

@@ -3,6 +3,7 @@
 #include "layers/DxfReader.h"
 #include "layers/FeatureSource.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,11 @@ public:
 
     // The drawing has an ENTITIES section.
     bool HasEntities() const { return m_hasEntities; }
+    // The entities the readers of the layer's kind went by without reading
+    // them (other kinds, or without what their geometry needs), by name in
+    // capitals, with how many: as far as the drawing was read, each once
+    // however often it was read again.
+    const std::map<std::string, int>& GetPassedOver() const { return m_tallies[RecordPass()].names; }
 
 protected:
     bool GoToAttributeRecord(int n) override;
@@ -82,6 +88,12 @@ private:
     // The object read last becomes the current record and fills the table.
     void Deliver();
 
+    struct CTally {
+        std::map<std::string, int> names;
+        int furthest = 0; // the walk's next record beyond which nothing was counted
+        bool ended = false;
+    };
+
     std::unique_ptr<CStream> m_stream;
     std::unique_ptr<CDxfReader> m_reader;
     CDxfReader::CPosition m_sectionStart;
@@ -94,4 +106,5 @@ private:
     bool m_hasBeforeLast = false;
     CDxfEntity m_entity;
     CDxfReader::Pass m_tablePass = CDxfReader::kShapes;
+    CTally m_tallies[2]; // by CDxfReader::Pass
 };

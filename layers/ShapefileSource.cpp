@@ -3,6 +3,7 @@
 #include "core/FileUtil.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 
 #include <algorithm>
@@ -15,18 +16,55 @@ CShapefileSource::~CShapefileSource()
 
 // ---------------------------------------------------------------- opening
 
+namespace {
+
+constexpr int kNotAShapefile = 1126;
+constexpr int kShapeTypeNotRead = 1127;
+
+// The published name of a shape type.
+std::string ShapeTypeName(int32_t type)
+{
+    switch (type) {
+    case 0: return "Null";
+    case 11: return "PointZ";
+    case 13: return "PolyLineZ";
+    case 15: return "PolygonZ";
+    case 18: return "MultiPointZ";
+    case 21: return "PointM";
+    case 23: return "PolyLineM";
+    case 25: return "PolygonM";
+    case 28: return "MultiPointM";
+    case 31: return "MultiPatch";
+    default: return std::to_string(type);
+    }
+}
+
+} // namespace
+
 bool CShapefileSource::Open(const std::string& path)
 {
     Close();
     SetError(kNoError);
     std::unique_ptr<CStream> main = CFileStream::Open(path, FileMode::Read);
-    std::unique_ptr<CStream> index =
-        main ? CFileStream::Open(FindSiblingByExtension(path, "shx"), FileMode::Read) : nullptr;
-    if (!index || !m_table.Open(FindSiblingByExtension(path, "dbf")))
+    if (!main)
         return Fail(kOpenError);
+    std::unique_ptr<CStream> index = CFileStream::Open(FindSiblingByExtension(path, "shx"), FileMode::Read);
     if (const int error = m_file.Open(std::move(main), std::move(index)); error != kNoError) {
-        m_table.Close();
+        if (error == kBadStructure)
+            AppMessageBoxArg(kNotAShapefile, path, MB_OK | MB_ICONWARNING);
         return Fail(error);
+    }
+    // A file of other shapes serves no layer: said once here, where the
+    // layer is added or first drawn, not by every reader after.
+    if (GetShapeType() < 0) {
+        AppMessageBox(LoadStringArgs(kShapeTypeNotRead, path, ShapeTypeName(m_file.GetShapeType())),
+                      MB_OK | MB_ICONWARNING, kShapeTypeNotRead);
+        m_file.Close();
+        return Fail(kWrongType);
+    }
+    if (!m_table.Open(FindSiblingByExtension(path, "dbf"))) {
+        m_file.Close();
+        return Fail(kOpenError);
     }
     const CMapRect box = m_file.GetHeader().Box();
     m_extent = box.IsFinite() ? box : CMapRect();

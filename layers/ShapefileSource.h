@@ -30,6 +30,9 @@ public:
     bool FindNearestVertex(const CMapPoint& point, CMapPoint& vertex) override;
     bool GetRecordBox(int n, CMapRect& box) override;
     bool IsOpen() const override { return m_file.IsOpen(); }
+    // Error state 3 when a file is missing; 7 and message 1126 for a file
+    // that is no Shapefile; 8 and message 1127 for one of shapes other
+    // than points, multipoints, polylines and polygons, which serves no layer.
     bool Open(const std::string& path) override;
     void Close() override;
     bool ReadPoint(int n, CMapPoint& point) override;

@@ -181,14 +181,20 @@ void CShpFile::ForgetReadAhead()
 int CShpFile::Open(std::unique_ptr<CStream> main, std::unique_ptr<CStream> index)
 {
     Close();
-    if (!main || !index)
+    if (!main)
         return kReadError;
     unsigned char bytes[kHeaderSize];
     CHeader indexHeader;
-    if (!main->Seek(0) || !main->ReadExact(bytes, kHeaderSize))
+    // The main file decides whether this is a Shapefile at all, before its
+    // index is looked at; one shorter than a header is none.
+    if (!main->Seek(0))
         return kReadError;
+    if (!main->ReadExact(bytes, kHeaderSize))
+        return main->Size() < kHeaderSize ? kBadStructure : kReadError;
     if (!m_header.Decode(bytes))
         return kBadStructure;
+    if (!index)
+        return kOpenError;
     if (!index->Seek(0) || !index->ReadExact(bytes, kHeaderSize))
         return kReadError;
     if (!indexHeader.Decode(bytes))

@@ -52,6 +52,7 @@ public:
     enum Error : int {
         kNoError = 0,
         kWriteError = 1,
+        kOpenError = 3,
         kReadError = 4,
         kNoMemory = 6,
         kBadStructure = 7,
@@ -86,7 +87,9 @@ public:
     CShpFile(const CShpFile&) = delete;
     CShpFile& operator=(const CShpFile&) = delete;
 
-    // Reading. Takes both streams and reads their headers; 0 or the error.
+    // Reading. Takes both streams and reads their headers; 0 or the error:
+    // kBadStructure for a main file that is no Shapefile (whether or not
+    // there is an index), kOpenError for a good one without its index.
     int Open(std::unique_ptr<CStream> main, std::unique_ptr<CStream> index);
     void Close();
     bool IsOpen() const { return m_main != nullptr; }

@@ -3,6 +3,7 @@
 #include "core/CoordConverter.h"
 #include "core/FileUtil.h"
 #include "layers/AsciiGridImport.h"
+#include "layers/DxfSource.h"
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
@@ -34,6 +35,9 @@ enum DocCommandMessage : int {
     kLayerFilesNotCreated = 1088,
     kWrongLayerType = 1112,
     kNoTrackRecords = 1121,
+    kNothingImported = 1128,
+    kObjectsImported = 1129,
+    kObjectsPassedOver = 1130,
     kTrackSaved = 2030,
 };
 
@@ -321,7 +325,7 @@ CDocCommands::Result CDocCommands::ImportLegacyTable(const std::string& path)
         return kNothing;
     source.SetCoordConverter(choice.converter.get());
     if (!choice.attach)
-        return ImportAsNewLayer(source, GetPathTitle(path));
+        return ImportAsNewLayer(source, path);
     CLayer* layer = m_document.Layers().FindByName(choice.layerName);
     if (!layer || layer->HasFlag(CLayer::kGroup))
         return kNothing;
@@ -342,7 +346,7 @@ CDocCommands::Result CDocCommands::ImportThroughSource(const std::string& path)
         if (!opened)
             return kNothing;
     }
-    return ImportAsNewLayer(*reader.GetSource(), GetPathTitle(path));
+    return ImportAsNewLayer(*reader.GetSource(), path);
 }
 
 CDocCommands::Result CDocCommands::AttachTo(CLayer& layer, CFeatureSource& source)
@@ -380,7 +384,33 @@ CDocCommands::Result CDocCommands::AttachTo(CLayer& layer, CFeatureSource& sourc
     return kDone;
 }
 
-CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, const std::string& base)
+// "HATCH (4), TEXT (2)": what a drawing's readers went by; empty for
+// other sources, which read every object of their kind.
+std::string PassedOverText(const CFeatureSource& source)
+{
+    const auto* drawing = dynamic_cast<const CDxfSource*>(&source);
+    std::string text;
+    if (!drawing)
+        return text;
+    for (const auto& [name, count] : drawing->GetPassedOver())
+        text += (text.empty() ? "" : ", ") + name + " (" + std::to_string(count) + ")";
+    return text;
+}
+
+// How many objects came into the new layer and, when some were left out,
+// which; an import of none says so alone, as it adds no layer.
+void ReportImport(const std::string& path, int imported, const std::string& passedOver)
+{
+    if (imported > 0 && passedOver.empty())
+        return;
+    const int id = imported > 0 ? kObjectsImported : kNothingImported;
+    std::string text = LoadStringArgs(id, path, std::to_string(imported));
+    if (!passedOver.empty())
+        text += "\n" + LoadStringArg(kObjectsPassedOver, passedOver);
+    AppMessageBox(text, MB_OK | MB_ICONINFORMATION, static_cast<unsigned>(id));
+}
+
+CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, const std::string& sourcePath)
 {
     if (!m_dialogs.newLayer)
         return kNothing;
@@ -390,7 +420,7 @@ CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, cons
         return kNothing;
     }
     std::string name, path;
-    m_document.SuggestNewLayerNames(name, path, base);
+    m_document.SuggestNewLayerNames(name, path, GetPathTitle(sourcePath));
     CNewLayerOptions options;
     if (!m_dialogs.newLayer(m_document, name, path, type, options))
         return kNothing;
@@ -418,10 +448,16 @@ CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, cons
     CCancelWatch progress(ObjectCount(source));
     // Nothing of a cancelled or failed copy stays on disk (files goes with it).
     const bool copied = writer.GetSource()->CreateFrom(files.GetWritePath(), source, false, &progress);
+    const int imported = copied ? writer.GetSource()->GetTable().GetRecordCount() : 0;
     writer.Close();
     if (!copied) {
         if (!progress.Cancelled())
             ReportCopyFailure(source);
+        return kNothing;
+    }
+    // A layer without objects would only stand empty in the legend.
+    if (imported == 0) {
+        ReportImport(sourcePath, 0, PassedOverText(source));
         return kNothing;
     }
     if (!files.Commit()) {
@@ -436,6 +472,7 @@ CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, cons
     m_document.UpdateAllViews(MakeHint(index, kHintLayerAdded));
     m_document.SetModifiedFlag();
     m_document.GrowMapExtent(*added);
+    ReportImport(sourcePath, imported, PassedOverText(source));
     return hadExtent ? kDone : kDoneFirstExtent;
 }
 

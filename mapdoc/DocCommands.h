@@ -161,9 +161,10 @@ private:
     Result ImportLegacyTable(const std::string& path);
     Result ImportThroughSource(const std::string& path);
     Result AttachTo(CLayer& layer, CFeatureSource& source);
-    // The new layer of the source's objects after dialog 102; the base
-    // names the proposals.
-    Result ImportAsNewLayer(CFeatureSource& source, const std::string& base);
+    // The new layer of the source's objects (read from sourcePath) after
+    // dialog 102; the file's title names the proposals. None when no object
+    // was read; what was read, and what was left out, is told.
+    Result ImportAsNewLayer(CFeatureSource& source, const std::string& sourcePath);
     Result ImportAsciiGridFile(const std::string& path);
     // The layer's extent as its data gives it.
     void RefreshExtent(CLayer& layer);

@@ -528,6 +528,25 @@ void Paint(CxImage& picture, const CxImage& frame, int left, int top)
     }
 }
 
+// A frame that does not fill its screen, at its place on a picture of the
+// screen's size in its own colours: the rest is transparent when the frame
+// has a transparent index, else the screen's background colour.
+bool PlaceOnScreen(CxImage& screen, const CxImage& frame, int left, int top, int width, int height,
+                   const CxRgbTriple* background)
+{
+    if (!screen.Create(width, height, frame.GetBpp(), CXIMAGE_FORMAT_GIF))
+        return false;
+    screen.SetPalette(frame.GetPalette(), frame.GetNumColors());
+    screen.SetTransIndex(frame.GetTransIndex());
+    int fill = frame.GetTransIndex();
+    if (fill < 0)
+        fill = background ? screen.GetNearestIndex(RGBQUAD{background->b, background->g, background->r, 0}) : 0;
+    const int bits = screen.GetBpp();
+    screen.Clear(static_cast<std::uint8_t>(bits == 8 ? fill : bits == 4 ? fill * 0x11 : fill ? 0xFF : 0));
+    LayOver(screen, frame, left, top);
+    return true;
+}
+
 struct FrameCount {
     int frames = 0;
     // Of the frames' data, comments and other extensions left out.
@@ -608,7 +627,8 @@ bool CxImageGIF::Decode(CxStream& stream)
     PaintAllowance allowance;
 
     // Without a global table, a first frame smaller both ways makes a
-    // picture of tiles, composed in 24 bits.
+    // picture of tiles, composed in 24 bits; any other first frame that
+    // does not fill the screen stands at its place on it.
     int trueColour = global.count == 0 ? 1 : 0;
     GraphicControl control;
     CxImage picture;
@@ -679,6 +699,22 @@ bool CxImageGIF::Decode(CxStream& stream)
             }
         } else if (havePicture && control.disposal == 1) {
             LayOver(picture, image, d.left - pictureLeft, d.top - pictureTop);
+        } else if (!havePicture && (d.width != screenWidth || d.height != screenHeight)) {
+            const std::uint64_t screenPixels = std::uint64_t(screenWidth) * std::uint64_t(screenHeight);
+            if (!allowance.Take(screenPixels - std::uint64_t(d.width) * std::uint64_t(d.height))) {
+                SetLastError(kTooLarge);
+                return false;
+            }
+            const int backgroundIndex = screen[11];
+            picture.CopyInfo(*this);
+            if (!PlaceOnScreen(picture, image, d.left, d.top, screenWidth, screenHeight,
+                               backgroundIndex < global.count ? &global.entries[std::size_t(backgroundIndex)]
+                                                              : nullptr)) {
+                SetLastError(picture.GetLastError());
+                return false;
+            }
+            pictureLeft = pictureTop = 0;
+            havePicture = true;
         } else {
             picture.Transfer(image);
             pictureLeft = d.left;

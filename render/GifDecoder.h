@@ -7,8 +7,11 @@ class CxStream;
 // The GIF decoder (format 2). Decode reads the requested frame; later
 // frames of a "do not dispose" animation are laid over the frames before
 // them, and a picture made of tiles (no global colour table, a first frame
-// smaller than the screen both ways) is composed in 24 bits at screen size.
-// Frames that do not lie within the screen are skipped and not counted.
+// smaller than the screen both ways) is composed in 24 bits at screen size;
+// another first frame smaller than the screen is placed at its offset on a
+// picture of the screen's size, the rest transparent when the frame has a
+// transparent index, else of the screen's background colour. Frames that
+// do not lie within the screen are skipped and not counted.
 class CxImageGIF : public CxImage {
 public:
     CxImageGIF() : CxImage(CXIMAGE_FORMAT_GIF) {}

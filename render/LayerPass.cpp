@@ -45,7 +45,11 @@ CFeatureSource* OpenForDrawing(CLayer& layer, CLayerReader& reader)
     const bool opened = reader.Open(path);
     held.Release();
     if (!opened) {
-        ReportUnopenedFile(layer);
+        // The source's own reason (no Shapefile, a shape type not read) stands for the plain one.
+        if (held.Messages().empty())
+            ReportUnopenedFile(layer);
+        else if (layer.ShouldReportOpenProblem(path, true))
+            held.Show();
         return nullptr;
     }
     if (layer.ShouldReportOpenProblem(path, !held.Messages().empty()))

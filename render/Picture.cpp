@@ -160,12 +160,15 @@ std::size_t CPicture::GetMemorySize() const
 {
     if (m_kind != kRaster)
         return 0;
-    return std::size_t(m_image->GetEffWidth()) * std::size_t(m_image->GetHeight()) + kRasterOverhead;
+    return std::size_t(m_image->GetEffWidth()) * std::size_t(m_image->GetHeight()) + m_image->GetAlphaSize() +
+           kRasterOverhead;
 }
 
 bool CPicture::IsOpaque() const
 {
-    return m_type == PICTURE_BMP || m_type == PICTURE_TIFF || (m_kind == kRaster && m_image->GetTransIndex() < 0);
+    return m_type == PICTURE_BMP || m_type == PICTURE_TIFF ||
+           (m_kind == kRaster && m_image->GetTransIndex() < 0 && !m_image->AlphaIsValid() &&
+            !m_image->AlphaPaletteIsEnabled());
 }
 
 int CPicture::DrawRaster(CDC& dc, const CRect& rect, bool masked)

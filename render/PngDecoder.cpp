@@ -23,6 +23,8 @@ struct CxImagePNG::Reading {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_byte> row;
+    // Every row of an interlaced picture with alpha, as the library merges its passes.
+    std::vector<png_byte> rows;
     char message[256] = {};
 };
 
@@ -89,15 +91,31 @@ bool CxImagePNG::ReadPicture(Reading& reading)
     const int pixelDepth = bitDepth * png_get_channels(png, info);
 
     // Every depth is composited, 32-bit pixels too: stripping their alpha
-    // alone would show whatever colour the transparent areas store.
+    // alone would show whatever colour the transparent areas store. An
+    // alpha channel is also kept beside the pixels, so that a symbol's
+    // transparent parts show the map under them; those pictures are
+    // composited here, row by row, as the library composites the others.
+    const bool alphaChannel = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
     png_color_16p fileBackground = nullptr;
-    if (png_get_bKGD(png, info, &fileBackground) && fileBackground) {
+    const bool hasBackground = png_get_bKGD(png, info, &fileBackground) && fileBackground;
+    if (hasBackground && pixelDepth == 32)
+        SetTransColor(RGBQUAD{static_cast<std::uint8_t>(fileBackground->blue),
+                              static_cast<std::uint8_t>(fileBackground->green),
+                              static_cast<std::uint8_t>(fileBackground->red), 0});
+    // Blue, green, red (or grey first) in the 8 bits of the rows read.
+    std::uint8_t backdrop[3] = {192, 192, 192};
+    if (alphaChannel && hasBackground) {
+        const auto level = [bitDepth](png_uint_16 v) { return static_cast<std::uint8_t>(bitDepth == 16 ? v >> 8 : v); };
+        if (colourType & PNG_COLOR_MASK_COLOR) {
+            backdrop[0] = level(fileBackground->blue);
+            backdrop[1] = level(fileBackground->green);
+            backdrop[2] = level(fileBackground->red);
+        } else {
+            backdrop[0] = backdrop[1] = backdrop[2] = level(fileBackground->gray);
+        }
+    } else if (hasBackground) {
         png_set_background(png, fileBackground, PNG_BACKGROUND_GAMMA_FILE, 1, 1.0);
-        if (pixelDepth == 32)
-            SetTransColor(RGBQUAD{static_cast<std::uint8_t>(fileBackground->blue),
-                                  static_cast<std::uint8_t>(fileBackground->green),
-                                  static_cast<std::uint8_t>(fileBackground->red), 0});
-    } else {
+    } else if (!alphaChannel) {
         png_color_16 grey = {0, 192, 192, 192, GreyBackground(bitDepth)};
         png_set_background(png, &grey, PNG_BACKGROUND_GAMMA_SCREEN, 0, 1.0);
     }
@@ -152,8 +170,6 @@ bool CxImagePNG::ReadPicture(Reading& reading)
 
     if (colourType == PNG_COLOR_TYPE_GRAY_ALPHA && pixelDepth == 32)
         png_set_gray_to_rgb(png);
-    if (colourType & PNG_COLOR_MASK_ALPHA)
-        png_set_strip_alpha(png);
     if (colourType & PNG_COLOR_MASK_COLOR)
         png_set_bgr(png);
     if (GetEscape())
@@ -162,8 +178,17 @@ bool CxImagePNG::ReadPicture(Reading& reading)
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     const int outBits = png_get_bit_depth(png, info) * png_get_channels(png, info);
-    if (outBits != (bitDepth == 2 && depth == 4 ? 2 : depth))
+    if (outBits != (alphaChannel ? depth + 8 : bitDepth == 2 && depth == 4 ? 2 : depth))
         png_error(png, "Unexpected PNG pixel layout");
+    if (alphaChannel) {
+        if (!AlphaCreate(RGBQUAD{backdrop[0], backdrop[1], backdrop[2], 0}))
+            png_error(png, "Can't allocate memory for the alpha channel");
+        if (!ReadAlphaRows(reading, passes, backdrop))
+            return false;
+        png_read_end(png, nullptr);
+        AlphaDropOpaque();
+        return true;
+    }
 
     const std::size_t stride = GetEffWidth();
     const std::size_t rowBytes = png_get_rowbytes(png, info);
@@ -187,6 +212,46 @@ bool CxImagePNG::ReadPicture(Reading& reading)
         }
     }
     png_read_end(png, nullptr);
+    return true;
+}
+
+bool CxImagePNG::ReadAlphaRows(Reading& reading, int passes, const std::uint8_t (&backdrop)[3])
+{
+    png_structp png = reading.png;
+    const png_uint_32 height = png_get_image_height(png, reading.info);
+    const std::size_t rowBytes = png_get_rowbytes(png, reading.info);
+    const int colours = GetBpp() == 24 ? 3 : 1;
+    const int width = GetWidth();
+    // The passes of an interlaced picture each add to the rows the others
+    // left, so all of them are kept until the last.
+    png_bytep rows = nullptr;
+    if (passes > 1) {
+        if (std::uint64_t(rowBytes) * height > CXIMAGE_MAX_MEMORY)
+            png_error(png, "CXIMAGE_MAX_MEMORY exceeded");
+        reading.rows.assign(rowBytes * height, 0);
+        rows = reading.rows.data();
+    } else {
+        reading.row.assign(rowBytes, 0);
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        const bool last = pass == passes - 1;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (GetEscape())
+                return false;
+            png_bytep row = rows ? rows + rowBytes * y : reading.row.data();
+            png_read_row(png, row, nullptr);
+            if (!last)
+                continue;
+            std::uint8_t* bits = GetBits(int(height - 1 - y));
+            std::uint8_t* alpha = AlphaGetRow(int(height - 1 - y));
+            for (int x = 0; x < width; ++x, row += colours + 1) {
+                const unsigned a = row[colours];
+                for (int k = 0; k < colours; ++k)
+                    bits[colours * x + k] = static_cast<std::uint8_t>((row[k] * a + backdrop[k] * (255 - a) + 127) / 255);
+                alpha[x] = static_cast<std::uint8_t>(a);
+            }
+        }
+    }
     return true;
 }
 

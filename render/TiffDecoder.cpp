@@ -111,6 +111,8 @@ struct CxImageTIF::Page {
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint32_t rowsPerStrip = 0;
+    // Two's complement samples, shown from the lowest value up.
+    bool signedSamples = false;
     // Samples of one pixel in a decoded line: a page of separate planes is
     // read by its first plane.
     int lineSamples = 1;
@@ -160,6 +162,20 @@ bool CxImageTIF::DecodePage(TIFF* tif)
         p.rowsPerStrip = p.height;
         TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, p.height);
     }
+    // Floating-point samples (elevations, measurements) have no range a
+    // picture could show them in; their bytes read as levels would show
+    // a picture that is not there.
+    std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+    if (sampleFormat == SAMPLEFORMAT_IEEEFP || sampleFormat == SAMPLEFORMAT_COMPLEXIEEEFP) {
+        SetLastError("Sorry, can not handle images with IEEE floating-point samples");
+        return false;
+    }
+    if (sampleFormat == SAMPLEFORMAT_COMPLEXINT) {
+        SetLastError("Sorry, can not handle images with complex samples");
+        return false;
+    }
+    p.signedSamples = sampleFormat == SAMPLEFORMAT_INT;
 
     const std::uint16_t photometric = p.photometric;
     const bool rgba = (photometric == PHOTOMETRIC_RGB && p.bits > 7) || photometric == PHOTOMETRIC_SEPARATED ||
@@ -191,11 +207,10 @@ bool CxImageTIF::DecodePage(TIFF* tif)
             SetCreateError("CxImageTIF can't create image");
         return false;
     }
-    if (rgba)
-        return ReadRgba(tif, p);
-    if (!ReadPalettePage(tif, p))
+    if (!(rgba ? ReadRgba(tif, p) : ReadPalettePage(tif, p)))
         return false;
-    // The rows are stored as they come; the tag says how to show them.
+    // The rows are stored as they come, in every way alike; the tag says
+    // how to show them.
     switch (p.orientation) {
     case ORIENTATION_TOPRIGHT: Mirror(); break;
     case ORIENTATION_BOTRIGHT: Flip(); Mirror(); break;
@@ -217,9 +232,16 @@ bool CxImageTIF::ReadRgba(TIFF* tif, const Page& p)
         SetLastError("No space for raster buffer");
         return false;
     }
-    // Bottom row first, as the image stores them; the reader turns the
-    // picture by its orientation itself.
-    if (!TIFFReadRGBAImage(tif, p.width, p.height, raster.get(), 1)) {
+    // The reader only flips: it takes the turned orientations (5 to 8) for
+    // the unturned ones of the same corner. Asked for the corner the page
+    // starts at, it leaves the rows as stored, first row first, to be
+    // turned as the other pages are.
+    const std::uint16_t stored = p.orientation >= ORIENTATION_LEFTTOP && p.orientation <= ORIENTATION_LEFTBOT
+                                     ? static_cast<std::uint16_t>(p.orientation - 4)
+                                 : p.orientation >= ORIENTATION_TOPLEFT && p.orientation <= ORIENTATION_BOTLEFT
+                                     ? p.orientation
+                                     : std::uint16_t(ORIENTATION_TOPLEFT);
+    if (!TIFFReadRGBAImageOriented(tif, p.width, p.height, raster.get(), stored, 1)) {
         SetLastError(kCorrupted);
         return false;
     }
@@ -229,7 +251,7 @@ bool CxImageTIF::ReadRgba(TIFF* tif, const Page& p)
             return false;
         }
         const std::uint32_t* in = raster.get() + std::size_t(y) * p.width;
-        std::uint8_t* out = GetBits(int(y));
+        std::uint8_t* out = GetBits(int(p.height - 1 - y));
         for (std::uint32_t x = 0; x < p.width; ++x) {
             out[3 * x] = static_cast<std::uint8_t>(TIFFGetB(in[x]));
             out[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(in[x]));
@@ -278,7 +300,7 @@ void CxImageTIF::PutLine(const Page& p, const std::uint8_t* line, int top)
     const int y = int(p.height) - 1 - top;
     std::uint8_t* out = GetBits(y);
     const int samples = p.lineSamples;
-    if (samples == 1 && p.bits == p.depth) {
+    if (samples == 1 && p.bits == p.depth && !p.signedSamples) {
         // 1-, 4- and 8-bit rows are packed as the image packs them.
         std::memcpy(out, line, std::min<std::size_t>(p.lineBytes, GetEffWidth()));
         return;
@@ -297,7 +319,9 @@ void CxImageTIF::PutLine(const Page& p, const std::uint8_t* line, int top)
             continue;
         }
         // The first sample is the picture; any further one (alpha) is dropped.
-        const std::uint32_t value = SampleAt(line, first, p.bits);
+        std::uint32_t value = SampleAt(line, first, p.bits);
+        if (p.signedSamples && grey)
+            value ^= 1u << (p.bits - 1);
         if (p.depth < 8)
             SetPixelIndex(int(x), y, static_cast<std::uint8_t>(value));
         else
@@ -347,6 +371,9 @@ bool CxImageTIF::ReadPalettePage(TIFF* tif, const Page& page)
             std::memset(band.get(), 0, static_cast<std::size_t>(p.lineBytes * rows));
             std::uint64_t offset = 0;
             for (std::uint32_t left = 0; left < p.width; left += tileWidth, offset += stepBytes) {
+                // The library may call a damaged tile read while leaving
+                // its end unwritten: that part stays blank, not old bytes.
+                std::memset(tile.get(), 0, static_cast<std::size_t>(tileBytes));
                 const tmsize_t got = TIFFReadTile(tif, tile.get(), left, top, 0, 0);
                 if (got < 0) {
                     SetLastError(kCorruptedTiled);
@@ -376,6 +403,8 @@ bool CxImageTIF::ReadPalettePage(TIFF* tif, const Page& page)
             return false;
         }
         const std::uint32_t rows = std::min(p.rowsPerStrip, p.height - top);
+        // As for tiles: what a damaged strip leaves unwritten stays blank.
+        std::memset(strip.get(), 0, static_cast<std::size_t>(stripBytes));
         const tmsize_t got =
             TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, top, 0), strip.get(), static_cast<tmsize_t>(stripBytes));
         if (got < 0) {

@@ -2,6 +2,7 @@
 
 #include "platform/DC.h"
 #include "platform/DrawInterrupt.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "render/ImageStream.h"
 #include "render/PackedDib.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr int kOutOfMemory = 1005;
 constexpr int kReadFailed = 1028;
 constexpr int kPictureTooLarge = 1124;
+constexpr int kCannotShowPicture = 1125;
 // Rows painted between two looks at waiting user input.
 constexpr int kRowsPerPoll = 8;
 // A band of rows is read whole; strips (or tiles) taller than this many
@@ -123,6 +125,14 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
     std::uint16_t orientation = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(m_tif, TIFFTAG_ORIENTATION, &orientation);
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
+        Close();
+        return false;
+    }
+    // Every row is drawn through the RGBA reader: a page it refuses (samples
+    // of floating point or 32 bits, say) would draw nothing at every redraw.
+    char reason[1024] = {};
+    if (!TIFFRGBAImageOK(m_tif, reason)) {
+        AppMessageBox(LoadStringArgs(kCannotShowPicture, fileName, reason), MB_OK | MB_ICONWARNING, kCannotShowPicture);
         Close();
         return false;
     }

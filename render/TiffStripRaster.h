@@ -20,7 +20,8 @@ public:
     ~CTiffStripRaster() override;
 
     // Message 1124 with the name when a strip or tile is larger than a
-    // picture may be (CXIMAGE_MAX_MEMORY): the library reads them whole.
+    // picture may be (CXIMAGE_MAX_MEMORY): the library reads them whole;
+    // 1125 with the library's reason when its RGBA reader refuses the page.
     bool Open(const std::string& fileName) override;
     // A TIFF on a stream of the caller's, who keeps it; the world file is
     // looked for beside fileName (none when it is empty).

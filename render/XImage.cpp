@@ -2,6 +2,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/DC.h"
+#include "platform/DibReader.h"
 #include "render/PaletteLookup.h"
 
 #include <algorithm>
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +89,7 @@ CxImage::~CxImage()
 void CxImage::Startup(int format)
 {
     m_dib.reset();
+    AlphaDelete();
     m_header = BITMAPINFOHEADER();
     m_info = Info();
     m_info.format = format;
@@ -94,6 +98,7 @@ void CxImage::Startup(int format)
 void CxImage::Destroy()
 {
     m_dib.reset();
+    AlphaDelete();
     m_header = BITMAPINFOHEADER();
     m_info.effWidth = 0;
     ClearColourCache();
@@ -190,6 +195,8 @@ bool CxImage::Copy(const CxImage& source, bool copyPixels)
     if (copyPixels && source.m_dib) {
         std::memcpy(m_dib.get(), source.m_dib.get(), GetSize());
         m_header = source.m_header;
+        m_alpha = source.m_alpha;
+        m_alphaBackdrop = source.m_alphaBackdrop;
     } else if (PaletteBytes() > 0) {
         std::memcpy(GetPalette(), source.GetPalette(), PaletteBytes());
     }
@@ -210,6 +217,8 @@ void CxImage::Transfer(CxImage& source)
     m_dib = std::move(source.m_dib);
     m_header = source.m_header;
     m_info = std::move(source.m_info);
+    m_alpha = std::move(source.m_alpha);
+    m_alphaBackdrop = source.m_alphaBackdrop;
     source.Startup(CXIMAGE_FORMAT_UNKNOWN);
     source.m_info.format = m_info.format;
 }
@@ -489,6 +498,48 @@ void CxImage::RGBtoBGR(std::uint8_t* row, std::size_t length) const
         std::swap(row[i], row[i + 2]);
 }
 
+// ---------------------------------------------------------------- alpha
+
+bool CxImage::AlphaCreate(RGBQUAD backdrop)
+{
+    if (!m_dib)
+        return false;
+    m_alphaBackdrop = backdrop;
+    try {
+        m_alpha.assign(std::size_t(GetWidth()) * std::size_t(GetHeight()), 255);
+    } catch (const std::bad_alloc&) {
+        AlphaDelete();
+        return false;
+    }
+    return true;
+}
+
+std::uint8_t CxImage::AlphaGet(int x, int y) const
+{
+    if (!AlphaIsValid() || !IsInside(x, y))
+        return 255;
+    return m_alpha[std::size_t(y) * std::size_t(GetWidth()) + std::size_t(x)];
+}
+
+void CxImage::AlphaSet(int x, int y, std::uint8_t alpha)
+{
+    if (AlphaIsValid() && IsInside(x, y))
+        m_alpha[std::size_t(y) * std::size_t(GetWidth()) + std::size_t(x)] = alpha;
+}
+
+std::uint8_t* CxImage::AlphaGetRow(int y)
+{
+    if (!AlphaIsValid() || y < 0 || y >= GetHeight())
+        return nullptr;
+    return m_alpha.data() + std::size_t(y) * std::size_t(GetWidth());
+}
+
+void CxImage::AlphaDropOpaque()
+{
+    if (std::all_of(m_alpha.begin(), m_alpha.end(), [](std::uint8_t a) { return a == 255; }))
+        AlphaDelete();
+}
+
 // ---------------------------------------------------------------- geometry
 
 bool CxImage::MakeLike(CxImage& result, int width, int height) const
@@ -511,6 +562,14 @@ bool CxImage::Flip()
     const int height = GetHeight();
     for (int y = 0; y < height; ++y)
         std::memcpy(result.RowAt(height - 1 - y), RowAt(y), m_info.effWidth);
+    if (AlphaIsValid()) {
+        result.m_alpha.resize(m_alpha.size());
+        result.m_alphaBackdrop = m_alphaBackdrop;
+        const std::size_t width = static_cast<std::size_t>(GetWidth());
+        for (int y = 0; y < height; ++y)
+            std::memcpy(result.m_alpha.data() + width * std::size_t(height - 1 - y),
+                        m_alpha.data() + width * std::size_t(y), width);
+    }
     Transfer(result);
     return true;
 }
@@ -527,6 +586,15 @@ bool CxImage::Rearrange(bool quarterTurn, Place place)
             const auto [toX, toY] = place(x, y, width, height);
             result.SetRawPixel(toX, toY, RawPixel(x, y));
         }
+    if (AlphaIsValid()) {
+        result.m_alpha.resize(m_alpha.size());
+        result.m_alphaBackdrop = m_alphaBackdrop;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const auto [toX, toY] = place(x, y, width, height);
+                result.AlphaSet(toX, toY, AlphaGet(x, y));
+            }
+    }
     if (quarterTurn) {
         result.SetXDPI(GetYDPI());
         result.SetYDPI(GetXDPI());
@@ -560,6 +628,8 @@ int CxImage::Draw(CDC* dc, int x, int y, int cx, int cy) const
         cx = GetWidth();
     if (cy < 0)
         cy = GetHeight();
+    if ((AlphaIsValid() || (m_info.alphaPalette && GetPalette())) && DrawBlended(*dc, x, y, cx, cy))
+        return 1;
     const DibData dib = DibData::Packed(m_dib.get(), GetSize());
     if (m_info.transIndex < 0) {
         dc->SetStretchBltMode(COLORONCOLOR);
@@ -575,4 +645,64 @@ int CxImage::Draw(CDC* dc, int x, int y, int cx, int cy) const
     dc->TransparentDIBits(x, y, cx, cy, 0, 0, GetWidth(), GetHeight(), dib,
                           GetBpp() < 24 ? m_info.transIndex : -1, RGB(key.rgbRed, key.rgbGreen, key.rgbBlue));
     return 1;
+}
+
+bool CxImage::DrawBlended(CDC& dc, int x, int y, int cx, int cy) const
+{
+    const auto clamp = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+    CRect target(x, y, clamp(std::int64_t(x) + cx), clamp(std::int64_t(y) + cy));
+    target.NormalizeRect();
+    if (!dc.RectVisible(target))
+        return true;
+    const int width = GetWidth(), height = GetHeight();
+    std::vector<std::uint8_t> bits;
+    try {
+        bits.resize(std::size_t(width) * std::size_t(height) * 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const RGBQUAD* palette = GetPalette();
+    const bool keyed = m_info.transIndex >= 0;
+    const RGBQUAD key = GetTransColor();
+    const bool plane = AlphaIsValid();
+    // The blend takes colours premultiplied by their alpha. A pixel that
+    // shows colour c at alpha a over the backdrop b holds c a + b (1 - a):
+    // less the backdrop's part, that is c a already.
+    const auto premultiplied = [plane](std::uint8_t shown, std::uint8_t backdrop, unsigned alpha) {
+        const int value = plane ? shown - int((backdrop * (255 - alpha) + 127) / 255)
+                                : int((shown * alpha + 127) / 255);
+        return static_cast<std::uint8_t>(std::clamp(value, 0, int(alpha)));
+    };
+    const RGBQUAD b = m_alphaBackdrop;
+    std::uint8_t* out = bits.data();
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column, out += 4) {
+            const std::uint32_t raw = RawPixel(column, row);
+            RGBQUAD c;
+            unsigned alpha = AlphaGet(column, row);
+            if (palette) {
+                c = palette[raw];
+                if (m_info.alphaPalette && !plane)
+                    alpha = c.rgbReserved;
+                if (keyed && raw == static_cast<std::uint32_t>(m_info.transIndex))
+                    alpha = 0;
+            } else {
+                c = RGBQUAD{static_cast<std::uint8_t>(raw), static_cast<std::uint8_t>(raw >> 8),
+                            static_cast<std::uint8_t>(raw >> 16), 0};
+                if (keyed && c.rgbRed == key.rgbRed && c.rgbGreen == key.rgbGreen && c.rgbBlue == key.rgbBlue)
+                    alpha = 0;
+            }
+            out[0] = premultiplied(c.rgbBlue, b.rgbBlue, alpha);
+            out[1] = premultiplied(c.rgbGreen, b.rgbGreen, alpha);
+            out[2] = premultiplied(c.rgbRed, b.rgbRed, alpha);
+            out[3] = static_cast<std::uint8_t>(alpha);
+        }
+    BITMAPINFOHEADER header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biBitCount = 32;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = 0;
+    const DibData dib{&header, sizeof header, bits.data(), bits.size()};
+    return dc.AlphaBlendDIBits(x, y, cx, cy, 0, 0, width, height, dib, 255);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDC;
 class CxStream;
@@ -108,9 +109,31 @@ public:
     int GetNumFrames() const { return m_info.numFrames; }
     void Enable(bool enabled) { m_info.enabled = enabled; }
     bool IsEnabled() const { return m_info.enabled; }
-    // Palette entries carry alpha values in their fourth byte.
+    // Palette entries carry alpha values in their fourth byte; the picture
+    // draws blended by them.
     void AlphaPaletteEnable(bool enabled) { m_info.alphaPalette = enabled; }
     bool AlphaPaletteIsEnabled() const { return m_info.alphaPalette; }
+
+    // An alpha plane beside the pixels, one byte a pixel from 0 (transparent)
+    // to 255 (opaque), x from the left and y from the bottom row. A picture
+    // with one draws blended over what lies below; the pixels themselves
+    // hold the picture as shown on the backdrop colour, for drawing that
+    // cannot blend. AlphaCreate makes every pixel opaque; false without
+    // pixels or memory.
+    bool AlphaCreate(RGBQUAD backdrop);
+    void AlphaDelete()
+    {
+        m_alpha = std::vector<std::uint8_t>();
+        m_alphaBackdrop = RGBQUAD();
+    }
+    bool AlphaIsValid() const { return !m_alpha.empty(); }
+    std::uint8_t AlphaGet(int x, int y) const;
+    void AlphaSet(int x, int y, std::uint8_t alpha);
+    // Row y of the plane (0 = bottom), GetWidth() bytes; null without one.
+    std::uint8_t* AlphaGetRow(int y);
+    // Drops the plane when every pixel is opaque.
+    void AlphaDropOpaque();
+    std::size_t GetAlphaSize() const { return m_alpha.size(); }
 
     // Palette. Without pixels or colour table these do nothing.
     RGBQUAD* GetPalette() const;
@@ -159,7 +182,8 @@ public:
     bool RotateLeft();
     bool RotateRight();
 
-    // Draws the picture stretched to (x, y, cx, cy) in logical units; a
+    // Draws the picture stretched to (x, y, cx, cy) in logical units,
+    // blended by its alpha plane or palette alpha when it has one; a
     // negative cx or cy means the picture's own width or height. 1 when
     // drawn or nothing to draw, 0 without picture, context, size or when
     // drawing is disabled.
@@ -212,6 +236,9 @@ private:
     template <class Place>
     bool Rearrange(bool quarterTurn, Place place);
     void ClearColourCache() { m_info.lastColourValid = false; }
+    // Blended by the alpha plane or palette alpha, the transparent index
+    // or colour left out too; false when it cannot be drawn so.
+    bool DrawBlended(CDC& dc, int x, int y, int cx, int cy) const;
     template <class Decoder>
     bool DecodeWith(CxStream& stream);
     // -1 when no decoder of the format is built, else 1 or 0.
@@ -223,4 +250,6 @@ private:
     std::unique_ptr<std::uint8_t, FreeBlock> m_dib;
     BITMAPINFOHEADER m_header;
     Info m_info;
+    std::vector<std::uint8_t> m_alpha;
+    RGBQUAD m_alphaBackdrop;
 };

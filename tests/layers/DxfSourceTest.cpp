@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -380,6 +382,29 @@ TEST(DxfSource, EveryPassAndSearchStartsAgainAtTheEntities)
     // A pass of the other kind starts at the entities as well.
     EXPECT_EQ(ReadShapes(source).shapes.size(), 1u);
     EXPECT_EQ(ReadPoints(source).attributes, first.attributes);
+}
+
+// What each pass went by unread is counted by name, once however often
+// the drawing is walked again; broken entities of a kind read count too.
+TEST(DxfSource, EntitiesLeftOutAreCountedOncePerPass)
+{
+    CDxfSource source;
+    OpenDrawing(source, DxfDrawing("0 HATCH|10 0|20 0|0 LINE|10 0|20 0|11 1|21 1|0 text|10 2|20 2|1 Du"
+                                   "|0 POLYLINE|66 1|0 VERTEX|10 0|20 0|0 VERTEX|10 1|20 1|0 SEQEND"
+                                   "|0 LINE|10 5|20 5|0 POINT|10 1|20 1|0 Hatch|10 0|20 0|0 3DFACE|10 0|20 0"));
+    using Counts = std::map<std::string, int>;
+    EXPECT_TRUE(source.GetPassedOver().empty());
+    ASSERT_EQ(ReadShapes(source).shapes.size(), 2u);
+    const Counts shapesPass = {{"3DFACE", 1}, {"HATCH", 2}, {"LINE", 1}, {"POINT", 1}, {"TEXT", 1}};
+    EXPECT_EQ(source.GetPassedOver(), shapesPass);
+    CShape shape;
+    ASSERT_TRUE(source.ReadShape(0, shape));
+    ASSERT_TRUE(source.ReadShape(1, shape));
+    EXPECT_EQ(ReadShapes(source).shapes.size(), 2u);
+    EXPECT_EQ(source.GetPassedOver(), shapesPass) << "walked again, counted once";
+
+    ASSERT_EQ(ReadPoints(source).points.size(), 2u);
+    EXPECT_EQ(source.GetPassedOver(), (Counts{{"3DFACE", 1}, {"HATCH", 2}, {"LINE", 2}, {"POLYLINE", 1}}));
 }
 
 TEST(DxfSource, RecordNIsReadByReadingOnOrFromTheStart)

@@ -239,26 +239,29 @@ TEST(ShapefileSource, NullPointsAreSkippedAndMultipointsGiveTheirFirstPoint)
     EXPECT_EQ(point, CMapPoint(7, 8));
 }
 
+// A file of shapes the program does not read opens as no layer: it says
+// which type it holds, once, and the error state is 8, not a failed open.
 TEST(ShapefileSource, OtherShapeTypesServeNoLayer)
 {
     CTempDir dir;
-    for (const int32_t type : {11, 13, 15, 18, 21, 23, 25, 28, 31}) {
+    const std::pair<int32_t, const char*> types[] = {{11, "PointZ"},      {13, "PolyLineZ"},   {15, "PolygonZ"},
+                                                     {18, "MultiPointZ"}, {21, "PointM"},      {23, "PolyLineM"},
+                                                     {25, "PolygonM"},    {28, "MultiPointM"}, {31, "MultiPatch"},
+                                                     {0, "Null"},         {77, "77"}};
+    for (const auto& [type, name] : types) {
+        SCOPED_TRACE(name);
         const std::string path = dir.File("z" + std::to_string(type) + ".shp");
         WriteLayer(path, Files(type, {}, kBox), 0);
         CScriptedUserServices ui;
         CShapefileSource source;
-        ASSERT_TRUE(source.Open(path));
-        EXPECT_EQ(source.GetShapeType(), -1) << type;
-        EXPECT_FALSE(source.AcceptType(CFeatureSource::kPoint));
+        EXPECT_FALSE(source.Open(path));
+        EXPECT_EQ(source.GetError(), CFeatureSource::kWrongType);
+        EXPECT_FALSE(source.IsOpen());
+        EXPECT_EQ(source.GetShapeType(), -1);
         EXPECT_FALSE(source.OpenTyped(path, CFeatureSource::kLine));
-        CMapPoint point;
-        EXPECT_FALSE(source.ReadNextPoint(point));
-        EXPECT_EQ(source.GetError(), CFeatureSource::kWrongType);
-        ASSERT_TRUE(source.Open(path));
-        CShape shape;
-        EXPECT_FALSE(source.ReadNextShape(shape));
-        EXPECT_EQ(source.GetError(), CFeatureSource::kWrongType);
-        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1034});
+        ASSERT_EQ(ui.MessageIds(), (std::vector<unsigned>{1127, 1127}));
+        EXPECT_NE(ui.messages[0].text.find(path), std::string::npos);
+        EXPECT_NE(ui.messages[0].text.find(std::string(" ") + name + " "), std::string::npos) << ui.messages[0].text;
     }
 }
 
@@ -383,17 +386,30 @@ TEST(ShapefileSource, AMalformedRecordIsPassedOverToTheNextSoundOne)
         EXPECT_EQ(point, CMapPoint(4, 4));
     }
 
-    // Files that are no Shapefile.
+    // Files that are no Shapefile say so, with or without companions
+    // (random bytes named ".shp"); a sound one without them cannot be opened.
+    CScriptedUserServices ui;
     const std::string path = dir.File("junk.shp");
     WriteLayer(path, Files(3, {}, kBox), 0);
     WriteWholeFile(path, "not a shapefile");
     CShapefileSource source;
     EXPECT_FALSE(source.Open(path));
-    EXPECT_EQ(source.GetError(), CFeatureSource::kReadError);
+    EXPECT_EQ(source.GetError(), CFeatureSource::kBadStructure);
     EXPECT_FALSE(source.IsOpen());
+    std::string noise(3000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    WriteWholeFile(dir.File("noise.shp"), noise);
+    EXPECT_FALSE(source.Open(dir.File("noise.shp")));
+    EXPECT_EQ(source.GetError(), CFeatureSource::kBadStructure);
+    ASSERT_EQ(ui.MessageIds(), (std::vector<unsigned>{1126, 1126}));
+    EXPECT_NE(ui.messages[1].text.find(dir.File("noise.shp")), std::string::npos);
+    ui.messages.clear();
+    WriteLayer(path, Files(3, {}, kBox), 0);
     RemoveFile(dir.File("junk.shx"));
     EXPECT_FALSE(source.Open(path));
     EXPECT_EQ(source.GetError(), CFeatureSource::kOpenError);
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(ShapefileSource, ListedRecordsAndSearches)

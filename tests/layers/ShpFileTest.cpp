@@ -321,7 +321,12 @@ TEST(ShpFile, BadHeadersAndIndexEntriesAreRefused)
     main = good.main;
     PutBigEndian<int32_t>(main.data() + 24, 10);
     EXPECT_EQ(OpenBytes(file, main, good.index), CShpFile::kBadStructure);
-    EXPECT_EQ(OpenBytes(file, Bytes(good.main.begin(), good.main.begin() + 60), good.index), CShpFile::kReadError);
+    // A main file shorter than a header is no Shapefile either; the main
+    // file says so before a missing index is looked for.
+    EXPECT_EQ(OpenBytes(file, Bytes(good.main.begin(), good.main.begin() + 60), good.index), CShpFile::kBadStructure);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Open(std::make_unique<CMemoryStream>(Bytes(40, 0x5A), false), nullptr), CShpFile::kBadStructure);
+    EXPECT_EQ(file.Open(std::make_unique<CMemoryStream>(good.main, false), nullptr), CShpFile::kOpenError);
     EXPECT_FALSE(file.IsOpen());
 
     // Index entries that point outside the records, or at the header.

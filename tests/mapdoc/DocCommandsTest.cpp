@@ -19,11 +19,14 @@
 #include "tests/layers/GdbTestSupport.h"
 #include "tests/layers/LayerFileSupport.h"
 #include "tests/layers/LegacyGdbTestSupport.h"
+#include "tests/layers/ShapefileTestSupport.h"
 #include "tests/mapdoc/DocTestSupport.h"
+#include "tests/render/TiffFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <deque>
 #include <string>
 #include <vector>
@@ -226,6 +229,45 @@ TEST_F(DocCommandsTest, AddedFilesBecomeLayersByTheirExtension)
     EXPECT_EQ(LayerNames(doc), std::vector<std::string>{"towns"});
     EXPECT_EQ(doc.GetLayer(0)->GetIdField(), "Name"); // the first field as the table names it
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1007});
+}
+
+// Files the program cannot show say why, each once: a Shapefile of a
+// shape type it does not read (PolyLineZ, PolygonZ), random bytes named
+// ".shp", a TIFF of float elevations (in libtiff's words); none of them
+// becomes a layer.
+TEST_F(DocCommandsTest, AddedFilesThatCannotBeShownSayWhy)
+{
+    const auto write = [&](const std::string& name, const CWrittenFiles& files) {
+        WriteWholeFile(dir.File(name + ".shp"), std::string(files.main.begin(), files.main.end()));
+        WriteWholeFile(dir.File(name + ".shx"), std::string(files.index.begin(), files.index.end()));
+        MakeTable(dir.File(name + ".dbf"), FieldList({{"NAME", 'C', 10, 0}}), {{"A"}});
+    };
+    write("contours", Files(13, {Record(1, ShapeContent(13, {{{0, 0}, {1, 1}}}))}, CMapRect(0, 1, 1, 0)));
+    write("plots", Files(15, {Record(1, ShapeContent(15, {{{0, 0}, {1, 0}, {1, 1}, {0, 0}}}))}, CMapRect(0, 1, 1, 0)));
+    std::string noise(2000, '\0');
+    for (std::size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    WriteWholeFile(dir.File("noise.shp"), noise);
+    TiffPage elevation;
+    elevation.bits = 32;
+    elevation.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    elevation.sample = [](int x, int y, int) { return std::bit_cast<std::uint32_t>(95.5f + float(x + y)); };
+    WriteWholeFile(dir.File("elevation.tif"), WriteTiff({elevation}));
+
+    EXPECT_EQ(commands.AddLayerFiles({dir.File("contours.shp"), dir.File("plots.shp"), dir.File("noise.shp"),
+                                      dir.File("elevation.tif")}),
+              0);
+    EXPECT_EQ(doc.GetLayerCount(), 0);
+    ASSERT_EQ(user.MessageIds(), (std::vector<unsigned>{1127, 1127, 1126, 1125}));
+    EXPECT_EQ(user.messages[3].text, "Paveikslo \"" + dir.File("elevation.tif") +
+                                         "\" parodyti negalima: Sorry, can not handle images with 32-bit samples");
+    EXPECT_EQ(user.messages[0].text,
+              Utf8ToCp1257("Shapefile failo \"" + dir.File("contours.shp") +
+                           "\" objektų tipas PolyLineZ nepalaikomas: programa skaito tik Point, MultiPoint, PolyLine ir "
+                           "Polygon tipų failus."));
+    EXPECT_NE(user.messages[1].text.find(" PolygonZ "), std::string::npos);
+    EXPECT_EQ(user.messages[2].text,
+              Utf8ToCp1257("Failas \"" + dir.File("noise.shp") + "\" nėra Shapefile failas arba yra sugadintas."));
 }
 
 TEST_F(DocCommandsTest, TheSidEntryLeavesTheFilterForTheProcessWithoutItsPlugIn)
@@ -513,8 +555,16 @@ TEST_F(DocImportTest, ADrawingImportsIntoGdbLayersWithEqualObjectsAndAttributes)
             chosenType = type;
             chosenPath = dir.File(FormatC("%s%d.gdb", crlf ? "crlf" : "lf", type));
             const int layers = doc.GetLayerCount();
+            user.messages.clear();
             EXPECT_NE(commands.ImportLayer(drawing, CDocCommands::kImportDxf), CDocCommands::kNothing);
             ASSERT_EQ(doc.GetLayerCount(), layers + 1);
+            // The user learns what the layer's kind left out.
+            ASSERT_EQ(user.MessageIds(), std::vector<unsigned>{1129});
+            EXPECT_EQ(user.messages[0].text,
+                      Utf8ToCp1257("Iš failo \"" + drawing + "\" perskaityta objektų: " +
+                                   (type == CLayer::kPoint ? "5.\nPraleisti objektai: ARC (1), CIRCLE (1), LINE (2), "
+                                                             "LWPOLYLINE (2)."
+                                                           : "6.\nPraleisti objektai: POINT (2), TEXT (3).")));
             const CLayer& layer = *doc.GetLayer(layers);
             EXPECT_EQ(layer.GetType(), type);
             EXPECT_EQ(layer.GetPath(), chosenPath);
@@ -539,7 +589,7 @@ TEST_F(DocImportTest, ADrawingImportsIntoGdbLayersWithEqualObjectsAndAttributes)
             }
         }
     }
-    EXPECT_TRUE(user.messages.empty());
+    user.messages.clear();
 
     // A code line that is no number stops the copy: a read error, and no half layer.
     WriteWholeFile(dir.File("broken.dxf"), DxfDrawing("0 LINE|10 0|20 0|11 1|21 1|0 LINE|1O 5|20 5|11 6|21 6"));
@@ -550,6 +600,42 @@ TEST_F(DocImportTest, ADrawingImportsIntoGdbLayersWithEqualObjectsAndAttributes)
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1028});
     EXPECT_EQ(doc.GetLayerCount(), layers);
     EXPECT_FALSE(FileExists(chosenPath));
+}
+
+// A drawing whose objects are all of kinds the program does not read
+// (GDAL writes its polygons as HATCH) makes no empty layer, and says why;
+// neither does a Shapefile without objects.
+TEST_F(DocImportTest, AnImportThatReadsNoObjectAddsNoLayerAndSaysWhatWasLeftOut)
+{
+    const std::string hatch = "0 HATCH|8 0|10 0|20 0|30 0|2 SOLID|70 1|71 0|91 1|92 2|72 1|93 4"
+                              "|10 0|20 0|10 1|20 0|10 1|20 1|10 0|20 1|97 0|75 0|76 1|98 0|";
+    WriteWholeFile(dir.File("areas.dxf"), DxfDrawing(hatch + hatch + hatch + "0 TEXT|10 0.5|20 0.5|1 A"));
+    {
+        CShapefileSource shp;
+        MakeShapeLayer(shp, dir.File("none.shp"), CFeatureSource::kArea, {});
+    }
+    const struct {
+        const char* file;
+        int filter, type;
+        std::string told;
+    } cases[] = {
+        {"areas.dxf", CDocCommands::kImportDxf, CLayer::kArea, "\nPraleisti objektai: HATCH (3), TEXT (1)."},
+        {"none.shp", 3, CLayer::kArea, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        user.messages.clear();
+        chosenType = c.type;
+        chosenPath = dir.File("result.gdb");
+        EXPECT_EQ(commands.ImportLayer(dir.File(c.file), c.filter), CDocCommands::kNothing);
+        EXPECT_EQ(doc.GetLayerCount(), 0);
+        EXPECT_FALSE(FileExists(chosenPath));
+        ASSERT_EQ(user.MessageIds(), std::vector<unsigned>{1128});
+        EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Iš failo \"" + dir.File(c.file) +
+                                                      "\" neperskaitytas nė vienas objektas, todėl sluoksnis "
+                                                      "nesukurtas." + c.told));
+    }
+    EXPECT_FALSE(doc.IsModified());
 }
 
 TEST_F(DocImportTest, TextAndNmeaFilesAreToldApart)

@@ -454,13 +454,16 @@ TEST(GifDecoder, TilesWithoutAGlobalTableMakeOneTrueColourPicture)
                 EXPECT_EQ(PictureColour(image, x, y), expected(x, y)) << x << "," << y;
     }
 
-    // The same first frame under a global table is a frame of its own size.
+    // The same first frame under a global table stands on the screen in
+    // its own colours, the rest in the background colour (global entry 0).
     CxImage framed;
-    ASSERT_TRUE(DecodeGif(framed, tiles(CGifBuilder(6, 4, GifTestTable(2)))));
+    ASSERT_TRUE(DecodeGif(framed, tiles(CGifBuilder(6, 4, {RGB(0, 0, 0), RGB(255, 255, 255)}))));
     EXPECT_EQ(framed.GetBpp(), 1);
-    EXPECT_EQ(framed.GetWidth(), 3);
-    EXPECT_EQ(framed.GetHeight(), 2);
-    EXPECT_EQ(PictureColour(framed, 0, 0), colours[0][0]);
+    EXPECT_EQ(framed.GetWidth(), 6);
+    EXPECT_EQ(framed.GetHeight(), 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(PictureColour(framed, x, y), x < 3 && y < 2 ? expected(x, y) : RGB(0, 0, 0)) << x << "," << y;
 
     // The last graphic control's transparency gives the picture its colour.
     GifFrame single = GifTestFrame(3, 2, 2, 1, 1);
@@ -472,6 +475,57 @@ TEST(GifDecoder, TilesWithoutAGlobalTableMakeOneTrueColourPicture)
     EXPECT_NE(lone.GetTransIndex(), -1);
     EXPECT_EQ(ColourOf(lone.GetTransColor()), RGB(40, 50, 60));
     EXPECT_EQ(PictureColour(lone, 1, 1), RGB(1, 2, 3));
+}
+
+// A single frame smaller than its 6 x 4 screen, as every GIF reader shows
+// it: at its place, the rest transparent or the background colour.
+TEST(GifDecoder, AFirstFrameSmallerThanItsScreenStandsAtItsOffset)
+{
+    const std::vector<COLORREF> global = GifTestTable(4);
+    const std::vector<COLORREF> local = {RGB(1, 1, 1), RGB(2, 2, 2), FixtureColour(3), RGB(250, 0, 0)};
+    struct Case {
+        const char* name;
+        std::vector<COLORREF> globalTable, localTable;
+        int left, width, height; // of the frame, at row 1
+        int transIndex;
+        int background; // the screen's background index
+        COLORREF around;
+    };
+    const Case cases[] = {
+        {"global table", global, {}, 2, 3, 2, -1, 2, FixtureColour(2)},
+        {"global table, transparent index", global, {}, 2, 3, 2, 1, 2, FixtureColour(1)},
+        {"local table, background in its colours", global, local, 2, 3, 2, -1, 3, FixtureColour(3)},
+        {"no global table, as wide as the screen", {}, local, 0, 6, 2, -1, 0, RGB(1, 1, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GifFrame frame = GifTestFrame(c.width, c.height, 4, c.left, 1);
+        frame.localTable = c.localTable;
+        CGifBuilder gif(6, 4, c.globalTable, c.background);
+        if (c.transIndex >= 0)
+            gif.Control(0, c.transIndex);
+        CxImage image;
+        ASSERT_TRUE(DecodeGif(image, gif.Frame(frame).Bytes())) << image.GetLastError();
+        const std::vector<COLORREF>& table = c.localTable.empty() ? c.globalTable : c.localTable;
+        ASSERT_EQ(image.GetWidth(), 6);
+        ASSERT_EQ(image.GetHeight(), 4);
+        EXPECT_EQ(image.GetBpp(), 4);
+        EXPECT_EQ(image.GetTransIndex(), c.transIndex);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) {
+                const bool inside = x >= c.left && x < c.left + c.width && y >= 1 && y < 1 + c.height;
+                const COLORREF shows = inside ? table[std::size_t(FixtureIndex(x - c.left, y - 1, 4))] : c.around;
+                EXPECT_EQ(PictureColour(image, x, y), shows) << x << "," << y;
+            }
+        if (c.transIndex >= 0)
+            EXPECT_EQ(image.GetPixelIndex(0, 0), c.transIndex) << "the screen around the frame is see-through";
+    }
+
+    // The screen is made whole however little the frame's data covers.
+    GifFrame tiny = GifTestFrame(1, 1, 4, 0, 0);
+    CxImage refused;
+    EXPECT_FALSE(DecodeGif(refused, CGifBuilder(4096, 4097, global).Frame(tiny).Bytes()));
+    EXPECT_EQ(refused.GetLastError(), "GIF frames too large for their data");
 }
 
 TEST(GifDecoder, FramesOutsideTheScreenAreSkippedAndNotCounted)

@@ -166,7 +166,7 @@ inline std::vector<int> GifInterlacedRows(int height)
 
 class CGifBuilder {
 public:
-    CGifBuilder(int screenWidth, int screenHeight, std::vector<COLORREF> globalTable = {})
+    CGifBuilder(int screenWidth, int screenHeight, std::vector<COLORREF> globalTable = {}, int backgroundIndex = 0)
     {
         m_bytes.Raw("GIF89a").U16(static_cast<unsigned>(screenWidth)).U16(static_cast<unsigned>(screenHeight));
         if (globalTable.empty()) {
@@ -174,7 +174,7 @@ public:
         } else {
             m_bytes.U8(0x80 | (GifTableBits(globalTable.size()) - 1));
         }
-        m_bytes.U8(0).U8(0);
+        m_bytes.U8(static_cast<unsigned>(backgroundIndex)).U8(0);
         if (!globalTable.empty())
             m_bytes.Raw(GifColourTable(globalTable));
         m_globalBits = globalTable.empty() ? 0 : GifTableBits(globalTable.size());

@@ -20,6 +20,8 @@
 #include "tests/render/PictureFixtures.h"
 #include "tests/render/PngFixtures.h"
 #include "tests/render/RasterFixtures.h"
+#include "tests/layers/GdbTestSupport.h"
+#include "tests/layers/ShapefileTestSupport.h"
 #include "tests/render/TiffFixtures.h"
 #include "tests/support/ScriptedInputQueue.h"
 #include "tests/support/TestSupport.h"
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <memory>
 #include <string>
@@ -710,15 +713,29 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
                                                        {TIFFTAG_ROWSPERSTRIP, 40000},
                                                        {TIFFTAG_STRIPBYTECOUNTS, 16}},
                                                       std::string(16, 'x')));
+    // Elevations in floats and counts in 32-bit integers: libtiff's RGBA
+    // reader, which draws every TIFF layer, refuses both; its reason is told.
+    TiffPage elevation;
+    elevation.bits = 32;
+    elevation.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    elevation.sample = [](int x, int y, int) { return std::bit_cast<std::uint32_t>(120.5f + float(x * y)); };
+    WriteWholeFile(dir.File("elevation.tif"), WriteTiff({elevation}));
+    TiffPage counts = elevation;
+    counts.sampleFormat = SAMPLEFORMAT_UINT;
+    counts.sample = [](int x, int y, int) { return unsigned(x * 70000 + y); };
+    WriteWholeFile(dir.File("counts.tif"), WriteTiff({counts}));
     const struct {
         const char* file;
         int format; // the decoder run once, or none for a strip raster
         unsigned message;
+        const char* reason = "";
     } cases[] = {
         {"hostile.gif", CXIMAGE_FORMAT_GIF, 1007},
         {"huge.png", CXIMAGE_FORMAT_PNG, 1124},
         {"huge.jpg", CXIMAGE_FORMAT_JPG, 1124},
         {"huge.tif", CXIMAGE_FORMAT_UNKNOWN, 1124},
+        {"elevation.tif", CXIMAGE_FORMAT_UNKNOWN, 1125, "can not handle images with 32-bit samples"},
+        {"counts.tif", CXIMAGE_FORMAT_UNKNOWN, 1125, "32-bit samples"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -735,6 +752,7 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
         }
         ASSERT_EQ(user.MessageIds(), std::vector<unsigned>{c.message});
         EXPECT_NE(user.messages[0].text.find(dir.File(c.file)), std::string::npos);
+        EXPECT_NE(user.messages[0].text.find(c.reason), std::string::npos) << user.messages[0].text;
     }
 
     // Changed, the file is read again: a picture now.
@@ -744,6 +762,25 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
     CMapRect extent;
     EXPECT_TRUE(layer.GetExtent(extent));
     EXPECT_EQ(CxImage::GetDecodeRuns(CXIMAGE_FORMAT_GIF), before + 1);
+}
+
+// An area layer on a file of PolygonZ shapes draws nothing and says why
+// once, not that the layer should be a line or an area at every redraw.
+TEST_F(LayerDrawingTest, AnAreaLayerOnShapesNotReadSaysWhichOnce)
+{
+    const CWrittenFiles files =
+        Files(15, {Record(1, ShapeContent(15, {{{10, -10}, {60, -10}, {60, -60}, {10, -10}}}))}, CMapRect(10, -10, 60, -60));
+    WriteWholeFile(dir.File("plots.shp"), std::string(files.main.begin(), files.main.end()));
+    WriteWholeFile(dir.File("plots.shx"), std::string(files.index.begin(), files.index.end()));
+    MakeTable(dir.File("plots.dbf"), FieldList({{"NAME", 'C', 10, 0}}), {{"A"}});
+    CLayer layer("Plots", dir.File("plots.shp"), CLayer::kArea);
+    layer.GetSublayer(0)->m_style = Pen(kRed, 10);
+    for (int pass = 0; pass < 3; ++pass) {
+        layer.Draw(dc, view);
+        layer.DrawLabels(dc, view);
+    }
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1127});
+    EXPECT_NE(Pixel(30, -30), kRed);
 }
 
 // A layer that draws each of its files its own way.

@@ -510,6 +510,52 @@ TEST(PictureSymbol, TheTransparentColourOptionKeysTheNearestPaletteColourForThis
     }
 }
 
+// A PNG symbol's transparent pixels show the map under it, whatever
+// colour they store, as an icon's do; a half-transparent one mixes with
+// it. Alpha channels and palette alpha alike, on screens and printers.
+TEST(PictureSymbol, PngAlphaLetsTheMapShowThrough)
+{
+    CSymbolWorld world;
+    // 6 x 6: a see-through frame storing green, a blue middle, a red pixel at half alpha.
+    const auto part = [](int x, int y) { return x == 0 || y == 0 || x == 5 || y == 5 ? 0 : x == 2 && y == 3 ? 2 : 1; };
+    PngFixture rgba;
+    rgba.width = rgba.height = 6;
+    rgba.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    rgba.pixel = [&](int x, int y) {
+        switch (part(x, y)) {
+        case 0: return std::vector<unsigned>{0, 255, 0, 0};
+        case 1: return std::vector<unsigned>{0, 0, 255, 255};
+        default: return std::vector<unsigned>{255, 0, 0, 128};
+        }
+    };
+    PngFixture palette = rgba;
+    palette.colourType = PNG_COLOR_TYPE_PALETTE;
+    palette.bitDepth = 8;
+    palette.palette = {PngRgb(0, 255, 0), PngRgb(0, 0, 255), PngRgb(255, 0, 0)};
+    palette.paletteAlpha = {0, 255, 128};
+    palette.pixel = [&](int x, int y) { return std::vector<unsigned>{unsigned(part(x, y))}; };
+    const std::string alphaPath = world.ProgramFolder().File("alpha.png");
+    const std::string palettePath = world.ProgramFolder().File("palette.png");
+    WriteWholeFile(alphaPath, WritePng(rgba));
+    WriteWholeFile(palettePath, WritePng(palette));
+
+    const COLORREF half = RGB((255 * 128 + 200 * 127 + 127) / 255, (200 * 127 + 127) / 255, (200 * 127 + 127) / 255);
+    for (const std::string& path : {alphaPath, palettePath})
+        for (const bool printer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << path << (printer ? " on a printer" : " on the screen"));
+            QImage image = MakeImageAt(8, 8, 96, kPaper);
+            CDC dc(image);
+            dc.SetPrinting(printer);
+            ASSERT_EQ(SymbolLibrary().DrawPointStyle(dc, 1, 1, PictureStyle(path), 0), 1);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const int p = x < 1 || y < 1 || x > 6 || y > 6 ? 0 : part(x - 1, y - 1);
+                    const COLORREF expected = p == 0 ? kPaper : p == 1 ? kBlue : half;
+                    EXPECT_TRUE(Near(At(image, x, y), expected, 2)) << x << "," << y << ": " << std::hex << At(image, x, y);
+                }
+        }
+}
+
 TEST(PictureSymbol, IconPicturesDrawAtTheirOwnSizeOnTheAnchor)
 {
     NeedGuiApplication();

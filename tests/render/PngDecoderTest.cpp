@@ -226,6 +226,11 @@ TEST(PngDecoder, AlphaAndTransparentColoursAreCompositedOnTheBackground)
                                   (GetGValue(opaque) + GetGValue(c.shows)) / 2,
                                   (GetBValue(opaque) + GetBValue(c.shows)) / 2);
         EXPECT_TRUE(Near(PictureColour(image, 2, 0), half, 2)) << std::hex << PictureColour(image, 2, 0);
+        // The alpha stays beside the pixels, for drawing over a map.
+        ASSERT_TRUE(image.AlphaIsValid());
+        EXPECT_EQ(image.AlphaGet(0, 0), 0);
+        EXPECT_EQ(image.AlphaGet(1, 0), 255);
+        EXPECT_EQ(image.AlphaGet(2, 0), 128);
     }
 
     // A tRNS grey or colour: those pixels take the background.
@@ -260,6 +265,7 @@ TEST(PngDecoder, AlphaAndTransparentColoursAreCompositedOnTheBackground)
         ASSERT_EQ(Decoded(WritePng(f), image), "");
         EXPECT_EQ(PictureColour(image, 0, 0), k.shows);
         EXPECT_EQ(PictureColour(image, 1, 0), k.otherShows);
+        EXPECT_FALSE(image.AlphaIsValid());
     }
 }
 
@@ -294,10 +300,13 @@ TEST(PngDecoder, InterlacedPassesMergeIntoThePicture)
 {
     struct Case {
         int colourType, bitDepth, channels;
+        bool seeThrough = false; // alpha varying, else opaque
     };
     const Case cases[] = {
-        {PNG_COLOR_TYPE_PALETTE, 2, 1}, {PNG_COLOR_TYPE_PALETTE, 1, 1}, {PNG_COLOR_TYPE_GRAY, 4, 1},
-        {PNG_COLOR_TYPE_GRAY, 8, 1},    {PNG_COLOR_TYPE_RGB, 8, 3},     {PNG_COLOR_TYPE_RGB_ALPHA, 16, 4},
+        {PNG_COLOR_TYPE_PALETTE, 2, 1},         {PNG_COLOR_TYPE_PALETTE, 1, 1},
+        {PNG_COLOR_TYPE_GRAY, 4, 1},            {PNG_COLOR_TYPE_GRAY, 8, 1},
+        {PNG_COLOR_TYPE_RGB, 8, 3},             {PNG_COLOR_TYPE_RGB_ALPHA, 16, 4},
+        {PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, true}, {PNG_COLOR_TYPE_GRAY_ALPHA, 8, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.colourType << "/" << c.bitDepth);
@@ -313,8 +322,8 @@ TEST(PngDecoder, InterlacedPassesMergeIntoThePicture)
             std::vector<unsigned> samples;
             for (int k = 0; k < c.channels; ++k)
                 samples.push_back(unsigned((x * 7 + y * 5 + k * 3) * (c.bitDepth == 16 ? 2749 : 1)) % (top + 1));
-            if (c.channels == 4)
-                samples[3] = top; // opaque
+            if (c.channels == 4 || c.channels == 2)
+                samples.back() = c.seeThrough ? unsigned(x * y * 37) % (top + 1) : top;
             return samples;
         };
         CxImage plain, interlaced;
@@ -325,6 +334,11 @@ TEST(PngDecoder, InterlacedPassesMergeIntoThePicture)
         ASSERT_EQ(interlaced.GetBpp(), plain.GetBpp());
         ASSERT_EQ(interlaced.GetSize(), plain.GetSize());
         EXPECT_EQ(std::memcmp(interlaced.GetDIB(), plain.GetDIB(), plain.GetSize()), 0);
+        ASSERT_EQ(interlaced.AlphaIsValid(), c.seeThrough);
+        ASSERT_EQ(plain.AlphaIsValid(), c.seeThrough);
+        for (int y = 0; y < f.height; ++y)
+            for (int x = 0; x < f.width; ++x)
+                ASSERT_EQ(interlaced.AlphaGet(x, y), plain.AlphaGet(x, y)) << x << "," << y;
         // And not all one colour: the passes carried different pixels.
         std::set<COLORREF> colours;
         for (int y = 0; y < f.height; ++y)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 
 namespace {
 
@@ -186,21 +187,28 @@ TEST(TiffDecoder, ColourPagesThroughTheRgbaReader)
     ExpectPicture(image, 7, 3, [colour](int x, int y) { return colour(x, 2 - y); });
 }
 
-// A 3 x 2 page of six greys under each orientation, against where the
-// standard says each stored pixel shows.
-TEST(TiffDecoder, OrientationsOfPalettePages)
+// A 3 x 2 page of six greys, or six colours, under each orientation,
+// against where the standard says each stored pixel shows: pages read by
+// the palette way and by the library's RGBA reader turn alike.
+TEST(TiffDecoder, OrientationsOfGreyAndColourPages)
 {
     const int w = 3, h = 2;
     const auto grey = [](int c, int r) { return 30 + 40 * (c + 3 * r); };
+    for (const bool colour : {false, true})
     for (int orientation = 1; orientation <= 8; ++orientation) {
-        SCOPED_TRACE(testing::Message() << "orientation " << orientation);
-        TiffPage p = GreyPage(8, PHOTOMETRIC_MINISBLACK, nullptr);
+        SCOPED_TRACE(testing::Message() << (colour ? "colour" : "grey") << ", orientation " << orientation);
+        TiffPage p = GreyPage(8, colour ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK, nullptr);
         p.width = w;
         p.height = h;
+        p.samples = colour ? 3 : 1;
         p.orientation = orientation;
-        p.sample = [&](int c, int r, int) { return unsigned(grey(c, r)); };
+        p.sample = [&](int c, int r, int s) { return unsigned(s == 1 ? 255 - grey(c, r) : grey(c, r) / (s + 1)); };
+        const auto shows = [&](int c, int r) {
+            return colour ? RGB(grey(c, r), 255 - grey(c, r), grey(c, r) / 3) : Grey(grey(c, r));
+        };
         CxImage image;
         ASSERT_EQ(Decoded(WriteTiff({p}), image), "");
+        EXPECT_EQ(image.GetBpp(), colour ? 24 : 8);
         const bool turned = orientation >= 5;
         ASSERT_EQ(image.GetWidth(), turned ? h : w);
         ASSERT_EQ(image.GetHeight(), turned ? w : h);
@@ -216,9 +224,141 @@ TEST(TiffDecoder, OrientationsOfPalettePages)
                 case 7: x = h - 1 - r, y = w - 1 - c; break;
                 case 8: x = r, y = w - 1 - c; break;
                 }
-                EXPECT_EQ(PictureColour(image, x, y), Grey(grey(c, r))) << "stored " << c << "," << r;
+                EXPECT_EQ(PictureColour(image, x, y), shows(c, r)) << "stored " << c << "," << r;
             }
     }
+}
+
+// Floating-point samples (a float elevation model, say) have no levels a
+// picture could show; read as bytes they would make a picture that is not
+// there. Signed samples are shown from their lowest value up.
+TEST(TiffDecoder, FloatingPointSamplesAreRefusedAndSignedOnesShownFromTheLowest)
+{
+    const auto floatBits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+    TiffPage elevation = GreyPage(32, PHOTOMETRIC_MINISBLACK, [&](int x, int y) { return floatBits(95.5f + x + y); });
+    elevation.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    TiffPage colour = elevation;
+    colour.photometric = PHOTOMETRIC_RGB;
+    colour.samples = 3;
+    TiffPage half = elevation;
+    half.bits = 16;
+    half.sample = [](int x, int, int) { return 0x3C00u + unsigned(x); }; // 1.0 and a little more
+    for (const TiffPage& page : {elevation, colour, half}) {
+        SCOPED_TRACE(testing::Message() << page.samples << " samples of " << page.bits << " bits");
+        CxImage image;
+        EXPECT_EQ(Decoded(WriteTiff({page}), image), "Sorry, can not handle images with IEEE floating-point samples");
+        EXPECT_FALSE(image.IsValid());
+    }
+
+    TiffPage signed8 = GreyPage(8, PHOTOMETRIC_MINISBLACK, [](int x, int) { return unsigned(std::uint8_t(x * 20 - 100)); });
+    signed8.sampleFormat = SAMPLEFORMAT_INT;
+    TiffPage signed16 =
+        GreyPage(16, PHOTOMETRIC_MINISBLACK, [](int x, int) { return unsigned(std::uint16_t(x * 5000 - 25000)); });
+    signed16.sampleFormat = SAMPLEFORMAT_INT;
+    CxImage image;
+    ASSERT_EQ(Decoded(WriteTiff({signed8}), image), "");
+    ExpectPicture(image, 11, 5, [](int x, int) { return Grey(x * 20 - 100 + 128); });
+    ASSERT_EQ(Decoded(WriteTiff({signed16}), image), "");
+    ExpectPicture(image, 11, 5, [](int x, int) { return Grey((x * 5000 - 25000 + 32768) >> 8); });
+}
+
+// libtiff reads some damaged deflated strips "successfully" while leaving
+// their end unwritten; those bytes must not reach the picture (in the
+// first strip they would be uninitialised memory, in the second what the
+// first held): the rows show what the library wrote and blank where it
+// wrote nothing.
+TEST(TiffDecoder, WhatADamagedStripLeavesUnwrittenStaysBlank)
+{
+    struct Case {
+        const char* name;
+        int bits, photometric;
+    };
+    const Case cases[] = {{"grey 4", 4, PHOTOMETRIC_MINISBLACK}, {"palette 2", 2, PHOTOMETRIC_PALETTE}};
+    int exercised = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiffPage p;
+        p.width = 37;
+        p.height = 10;
+        p.bits = c.bits;
+        p.photometric = c.photometric;
+        p.compression = COMPRESSION_ADOBE_DEFLATE;
+        p.rowsPerStrip = 5;
+        if (c.photometric == PHOTOMETRIC_PALETTE)
+            SetColourMap(p, true);
+        // Patterns long enough to deflate to more than a few bytes, the
+        // first strip's of the highest indexes.
+        const unsigned top = (1u << c.bits) - 1;
+        p.sample = [&](int x, int y, int) { return y < 5 ? top - unsigned((x * x + y) % 2) : unsigned((x * x + y) % 3); };
+        std::string bytes = WriteTiff({p});
+        ASSERT_FALSE(bytes.empty());
+
+        // Each strip read by libtiff alone over a buffer of zeros and one
+        // of ones: where they differ it left bytes unwritten. A strip is
+        // damaged from one of a few places on, the first damage that the
+        // library reads so; else it stays whole.
+        const auto readStrip = [](const std::string& file, std::uint32_t strip, std::vector<std::uint8_t>& zeros,
+                                  std::vector<std::uint8_t>& ones) {
+            CMemoryStream memory(file.data(), file.size());
+            CxPlatformStream stream(memory);
+            TIFF* tif = OpenTiffOnStream(&stream, "r");
+            if (!tif)
+                return false;
+            const tmsize_t size = TIFFStripSize(tif);
+            zeros.assign(static_cast<std::size_t>(size), 0);
+            ones.assign(static_cast<std::size_t>(size), 0xFF);
+            const bool read = TIFFReadEncodedStrip(tif, strip, zeros.data(), size) >= 0 &&
+                              TIFFReadEncodedStrip(tif, strip, ones.data(), size) >= 0;
+            TIFFClose(tif);
+            return read;
+        };
+        std::vector<std::uint8_t> zeros[2], ones[2];
+        bool damaged = false;
+        for (std::uint32_t strip = 0; strip < 2; ++strip) {
+            std::uint64_t offset = 0, count = 0;
+            {
+                CMemoryStream memory(bytes.data(), bytes.size());
+                CxPlatformStream stream(memory);
+                TIFF* tif = OpenTiffOnStream(&stream, "r");
+                ASSERT_NE(tif, nullptr);
+                offset = TIFFGetStrileOffset(tif, strip);
+                count = TIFFGetStrileByteCount(tif, strip);
+                TIFFClose(tif);
+            }
+            ASSERT_GT(count, 8u);
+            ASSERT_LE(offset + count, bytes.size());
+            bool found = false;
+            for (const std::uint64_t from : {count / 2, count / 3, 2 * count / 3, count - 3})
+                for (const char value : {'\xFF', '\x00'}) {
+                    if (found)
+                        break;
+                    std::string candidate = bytes;
+                    for (std::uint64_t i = offset + from; i < offset + count; ++i)
+                        candidate[i] = value;
+                    if (readStrip(candidate, strip, zeros[strip], ones[strip]) && zeros[strip] != ones[strip]) {
+                        bytes = candidate;
+                        found = true;
+                    }
+                }
+            damaged = damaged || found;
+        }
+        if (!damaged)
+            continue; // this libtiff writes every byte of these strips, or refuses them
+        ++exercised;
+        for (std::uint32_t strip = 0; strip < 2; ++strip)
+            ASSERT_TRUE(readStrip(bytes, strip, zeros[strip], ones[strip]));
+        CxImage image;
+        ASSERT_EQ(Decoded(bytes, image), "");
+        const std::size_t lineBytes = (37 * std::size_t(c.bits) + 7) / 8;
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 37; ++x) {
+                const std::uint8_t byte = zeros[y / 5][std::size_t(y % 5) * lineBytes + std::size_t(x * c.bits / 8)];
+                const int shift = 8 - c.bits - (x * c.bits) % 8;
+                EXPECT_EQ(image.GetPixelIndex(x, 9 - y), (byte >> shift) & top) << x << "," << y;
+            }
+    }
+    if (exercised == 0)
+        GTEST_SKIP() << "this libtiff leaves no byte of these damaged strips unwritten";
 }
 
 TEST(TiffDecoder, TiledPages)

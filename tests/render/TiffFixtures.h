@@ -28,10 +28,12 @@ struct TiffPage {
     int tileWidth = 0;    // tiled when non-zero
     int tileLength = 0;
     int orientation = 0; // 0: no tag
+    int sampleFormat = 0; // 0: no tag (unsigned integers)
     float xResolution = 0, yResolution = 0;
     // ColorMap, 2^bits entries a channel.
     std::vector<std::uint16_t> red, green, blue;
-    // Sample s of pixel (x, y), y = 0 the top row.
+    // Sample s of pixel (x, y), y = 0 the top row; the bit pattern of a
+    // float for floating-point samples.
     std::function<unsigned(int x, int y, int s)> sample;
 };
 
@@ -85,6 +87,8 @@ inline bool WritePage(TIFF* tif, const TiffPage& p)
     }
     if (p.orientation)
         TIFFSetField(tif, TIFFTAG_ORIENTATION, p.orientation);
+    if (p.sampleFormat)
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, p.sampleFormat);
     if (p.xResolution > 0) {
         TIFFSetField(tif, TIFFTAG_XRESOLUTION, p.xResolution);
         TIFFSetField(tif, TIFFTAG_YRESOLUTION, p.yResolution);

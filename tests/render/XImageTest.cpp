@@ -215,6 +215,47 @@ TEST(XImage, ResolutionRoundsPelsPerMeter)
     EXPECT_EQ(image.GetHeader().biXPelsPerMeter, 0x7FFFFFFF);
 }
 
+// The alpha plane goes wherever its pixels go: turned, handed over,
+// copied; a new picture has none.
+TEST(XImage, AlphaPlaneFollowsItsPixels)
+{
+    CxImage image(5, 3, 24, CXIMAGE_FORMAT_PNG);
+    ASSERT_TRUE(image.AlphaCreate(RGBQUAD{1, 2, 3, 0}));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x) {
+            image.SetPixelColor(x, y, RGBQUAD{static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 0, 0});
+            image.AlphaSet(x, y, static_cast<std::uint8_t>(10 * x + y));
+        }
+    const auto follows = [](const CxImage& i) {
+        for (int y = 0; y < i.GetHeight(); ++y)
+            for (int x = 0; x < i.GetWidth(); ++x) {
+                const RGBQUAD c = i.GetPixelColor(x, y);
+                if (i.AlphaGet(x, y) != 10 * c.rgbBlue + c.rgbGreen)
+                    return false;
+            }
+        return i.AlphaIsValid();
+    };
+    EXPECT_TRUE(follows(image));
+    for (bool (CxImage::*turn)() : {&CxImage::Flip, &CxImage::Mirror, &CxImage::RotateLeft, &CxImage::RotateRight}) {
+        ASSERT_TRUE((image.*turn)());
+        EXPECT_TRUE(follows(image));
+    }
+    CxImage copy(image, true);
+    EXPECT_TRUE(follows(copy));
+    CxImage taken;
+    taken.Transfer(copy);
+    EXPECT_TRUE(follows(taken));
+    EXPECT_FALSE(copy.AlphaIsValid());
+    taken.Create(2, 2, 24, CXIMAGE_FORMAT_PNG);
+    EXPECT_FALSE(taken.AlphaIsValid());
+    EXPECT_EQ(taken.AlphaGet(0, 0), 255);
+
+    // A plane of opaque pixels only is dropped.
+    ASSERT_TRUE(taken.AlphaCreate(RGBQUAD()));
+    taken.AlphaDropOpaque();
+    EXPECT_FALSE(taken.AlphaIsValid());
+}
+
 TEST(XImage, TransferCopyAndCopyInfo)
 {
     CxImage source = SmallPicture(8);
