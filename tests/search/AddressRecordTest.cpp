@@ -314,7 +314,7 @@ TEST_F(AddressRecordTest, ANumberItsFieldCannotHoldOrLettersAloneAreRefusedAndNo
         EXPECT_EQ(Field("NR2"), second);
         EXPECT_EQ(Field("ADRESAS"), "");
     }
-    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{61911, 61911, 61911}));
+    ASSERT_EQ(user.MessageIds(), (std::vector<unsigned>{61911, 61911, 61911}));
     EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite sveikąjį skaičių nuo 0 iki 9999."));
     EXPECT_EQ(user.messages[2].text, user.messages[0].text) << "letters alone are no house number";
 }

@@ -407,25 +407,28 @@ TEST_F(TableWindowAppTest, ABuildingsFloorsTakeNumbersOnlyAndACancelledEditWrite
     };
     const auto save = [](QWidget& dialog) { FindControl<QPushButton>(&dialog, 1)->click(); };
 
-    // "du" floors, then an area too wide for its field: each refused, the
-    // form stays; the user gives up.
+    // An area too wide for its field is refused, the form stays, and the
+    // user gives up; then "du" floors, refused the same way.
     view->SelectRows({0});
     WithModal([this] { Run(30240); },
               [&](QWidget& dialog) {
                   EXPECT_EQ(GetControlId(&dialog), 172);
                   edit(dialog, 103, "sandelis");
-                  edit(dialog, 104, "du");
-                  save(dialog);
-                  EXPECT_TRUE(dialog.isVisible());
-                  edit(dialog, 104, "2");
                   edit(dialog, 105, "1e20");
                   save(dialog);
                   EXPECT_TRUE(dialog.isVisible());
                   SaveScreenshot(dialog, "app-172-number-refused");
                   FindControl<QPushButton>(&dialog, 2)->click();
               });
-    EXPECT_EQ(shown, (std::vector<std::string>{Utf8ToCp1257("Įveskite skaičių."),
-                                               Utf8ToCp1257("Reikšmė \"1e20\" netelpa lauke \"Plotas\".")}));
+    WithModal([this] { Run(30240); },
+              [&](QWidget& dialog) {
+                  edit(dialog, 104, "du");
+                  save(dialog);
+                  EXPECT_TRUE(dialog.isVisible());
+                  FindControl<QPushButton>(&dialog, 2)->click();
+              });
+    EXPECT_EQ(shown, (std::vector<std::string>{Utf8ToCp1257("Reikšmė \"1e20\" netelpa lauke \"Plotas\"."),
+                                               Utf8ToCp1257("Įveskite skaičių.")}));
     EXPECT_EQ(ReadWholeFile(buildings->GetTablePath()), tableBytes);
     const int useColumn = 1;
     ASSERT_EQ(grid.FieldOfColumn(useColumn), grid.Table()->FindField("PASKIRTIS"));
