@@ -414,7 +414,8 @@ std::vector<CChangedValues> CountChangedValues(const std::string& path, const st
 {
     std::vector<CChangedValues> changed;
     std::unique_ptr<DbfHandle> oldTable = DbfOpen(path);
-    if (!oldTable)
+    // A table the rebuild refuses is not read for nothing.
+    if (!oldTable || oldTable->damaged)
         return changed;
     // The fields to look at, and a record of the new structure to convert into.
     std::vector<size_t> watched;

@@ -101,8 +101,8 @@ struct CChangedValues {
 // hold as they are: texts cut, numbers rounded or too wide, values that
 // the new type does not take (a text that is no number, nor a date). The
 // fields in row order; fields kept or only made wider are not read. Empty
-// when nothing would change, or when the table does not open (the
-// rebuild then says why).
+// when nothing would change, or when the table does not open or is cut
+// short (the rebuild then says why).
 std::vector<CChangedValues> CountChangedValues(const std::string& path, const std::vector<CStructureRow>& rows);
 
 // The question that names them; code page 1257.
