@@ -66,7 +66,7 @@ bool RightJustify(const DbfField& f, const std::string& text, std::string& out)
 // "%.*E" with the exponent written as a sign and three digits: 3.14159E+000.
 std::string FormatExponent(double value, int decimals)
 {
-    std::string text = FormatC("%.*E", decimals, value);
+    std::string text = FormatExponentC(value, decimals);
     size_t e = text.find('E');
     if (e == std::string::npos || e + 2 >= text.size())
         return text;
@@ -83,7 +83,7 @@ bool FormatNumber(const DbfField& f, double value, std::string& out)
     if (std::isfinite(value)) {
         int decimals = f.type == 'F' ? std::max(f.length - 7, 0) : f.decimals;
         for (; decimals >= 0; --decimals) {
-            std::string text = f.type == 'F' ? FormatExponent(value, decimals) : FormatC("%.*f", decimals, value);
+            std::string text = f.type == 'F' ? FormatExponent(value, decimals) : FormatFixedC(value, decimals);
             if (RightJustify(f, text, out))
                 return true;
         }
@@ -775,7 +775,7 @@ int DbfFieldText(const DbfHandle& handle, int index, std::string& text)
         text = std::string(raw.substr(2, 2)) + "-" + std::string(raw.substr(4, 2)) + "-" +
                std::string(raw.substr(6, 2));
     } else if (f->type == 'F' && !AllBlank(raw)) {
-        text = FormatC("%*.*f", f->length, f->decimals, AtofC(raw));
+        text = FormatC("%*s", f->length, FormatFixedC(AtofC(raw), f->decimals).c_str());
     } else {
         text.assign(raw);
     }

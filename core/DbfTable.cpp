@@ -201,6 +201,19 @@ bool CDbfTable::GoToRecord(int n)
     return m_current == n;
 }
 
+bool CDbfTable::Reread()
+{
+    if (!m_handle || m_current < 0)
+        return false;
+    if (m_appending) {
+        std::fill(m_handle->record.begin(), m_handle->record.begin() + m_handle->RecordLength(), ' ');
+        return true;
+    }
+    const int n = m_current;
+    SetCurrent(DbfReadRecord(*m_handle, n) ? n : -1);
+    return m_current == n;
+}
+
 bool CDbfTable::ReadRecordAhead(int n, int reach)
 {
     if (!m_handle)

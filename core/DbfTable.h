@@ -65,6 +65,10 @@ public:
     // Moving and reading.
     // Reads record n unless it is the current record already.
     bool GoToRecord(int n);
+    // The current record as the file holds it: what was stored into the
+    // buffer and not written is dropped (a new record not yet appended is
+    // blank again). False, and no current record, when it cannot be read.
+    bool Reread();
     // GoToRecord through the engine's read-ahead, for records visited in
     // ascending order; what another program changed shows after a move.
     // reach as for DbfReadRecordAhead.

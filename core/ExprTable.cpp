@@ -286,7 +286,7 @@ void FormatNumberText(Context& c, Slot& s, int width, int decimals)
 {
     width = std::clamp(width, -static_cast<int>(kNumberTextLength), static_cast<int>(kNumberTextLength));
     decimals = std::min(decimals, static_cast<int>(kNumberTextLength));
-    *c.scratch = FormatC("%*.*f", width, decimals, s.number);
+    *c.scratch = FormatC("%*s", width, FormatFixedC(s.number, decimals).c_str());
     if (c.scratch->size() > kNumberTextLength)
         c.scratch->resize(kNumberTextLength);
     TakeScratch(c, s);

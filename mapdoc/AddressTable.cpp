@@ -46,8 +46,12 @@ bool SplitHouseNumber(std::string_view text, size_t letterLength, long maxNumber
     size_t pos = 0;
     while (pos < text.size() && blank(text[pos]))
         ++pos;
+    // Letters alone would be stored as the number 0 without a word.
+    const auto digit = [&](size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+    if (pos < text.size() && !digit(pos))
+        return false;
     long number = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+    for (; digit(pos); ++pos) {
         const int digit = text[pos] - '0';
         if (maxNumber < digit || number > (maxNumber - digit) / 10)
             return false;

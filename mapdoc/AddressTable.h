@@ -39,10 +39,11 @@ bool MakeAddressKey(long long number, int letterIndex, uint32_t& key);
 // starts with no number or the number is too large.
 bool ParseHouseNumber(std::string_view text, uint32_t& key);
 // A house number as the address entry stores it: the leading digits (after
-// blanks) are the number, 0 without any; what follows, blanks around it
-// dropped and cut to letterLength bytes, is the letter ("12A" 12 and "A",
-// "abc" 0 and "a" with a letter of one byte). False, nothing set, when the
-// digits make a number above maxNumber.
+// blanks) are the number; what follows, blanks around it dropped and cut
+// to letterLength bytes, is the letter ("12A" 12 and "A"). A blank text
+// is the number 0 without a letter. False, nothing set, when the text
+// begins with no digit ("abc", "-5") or the digits make a number above
+// maxNumber.
 struct CHouseNumberParts {
     long number = 0;
     std::string letter;

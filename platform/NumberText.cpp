@@ -1,6 +1,9 @@
 #include "platform/NumberText.h"
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
+#include <cmath>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +71,57 @@ bool ParsePlainDecimal(std::string_view text, size_t start, double& value, size_
         value = -value;
     end = i;
     return true;
+}
+
+// The decimal digits of a magnitude from its first significant one, and
+// the power of ten of that first digit.
+struct DecimalDigits {
+    std::string digits;
+    int exponent = 0;
+};
+
+// The shortest decimal that reads back as the same double: what the user
+// typed (any decimal of up to 15 digits comes back as itself), without
+// the binary digits that lie past it.
+DecimalDigits ShortestDigits(double magnitude)
+{
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
+    DecimalDigits d;
+    if (error != std::errc())
+        return d;
+    const std::string_view written(text, static_cast<size_t>(end - text));
+    const size_t e = written.find('e');
+    for (const char c : written.substr(0, e))
+        if (c != '.')
+            d.digits += c;
+    if (e != std::string_view::npos)
+        d.exponent = AtoiC(written.substr(e + 1));
+    return d;
+}
+
+// The first `keep` digits as a whole number, rounded half away from zero
+// on the digit after them; keep 0 gives "1" or "0", less than 0 "0". A
+// carry lengthens the result by one digit.
+std::string RoundDigits(const DecimalDigits& d, int keep)
+{
+    if (keep < 0)
+        return "0";
+    std::string out = d.digits.substr(0, static_cast<size_t>(keep));
+    if (static_cast<size_t>(keep) >= d.digits.size()) {
+        out.resize(static_cast<size_t>(keep), '0');
+        return out.empty() ? "0" : out;
+    }
+    if (d.digits[static_cast<size_t>(keep)] < '5')
+        return out.empty() ? "0" : out;
+    size_t i = out.size();
+    while (i > 0 && out[i - 1] == '9')
+        out[--i] = '0';
+    if (i == 0)
+        out.insert(out.begin(), '1');
+    else
+        ++out[i - 1];
+    return out;
 }
 
 } // namespace
@@ -199,4 +253,45 @@ int ScanRealsC(std::string_view text, double* out, int count)
         pos += used;
     }
     return n;
+}
+
+std::string FormatFixedC(double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 6;
+    if (!std::isfinite(value))
+        return FormatC("%.*f", decimals, value);
+    // The whole number of units of the last decimal.
+    const DecimalDigits digits = ShortestDigits(std::fabs(value));
+    std::string units = RoundDigits(digits, digits.exponent + 1 + decimals);
+    units.erase(0, std::min(units.find_first_not_of('0'), units.size() - 1));
+    const bool zero = units == "0";
+    if (units.size() <= static_cast<size_t>(decimals))
+        units.insert(0, static_cast<size_t>(decimals) + 1 - units.size(), '0');
+    if (decimals > 0)
+        units.insert(units.size() - static_cast<size_t>(decimals), 1, '.');
+    return std::signbit(value) && !zero ? "-" + units : units;
+}
+
+std::string FormatExponentC(double value, int decimals)
+{
+    if (decimals < 0)
+        decimals = 6;
+    if (!std::isfinite(value))
+        return FormatC("%.*E", decimals, value);
+    const DecimalDigits digits = ShortestDigits(std::fabs(value));
+    std::string kept = RoundDigits(digits, decimals + 1);
+    int exponent = digits.exponent;
+    if (kept.size() > static_cast<size_t>(decimals) + 1) {
+        kept.pop_back();
+        ++exponent;
+    }
+    const bool zero = kept.find_first_not_of('0') == std::string::npos;
+    if (zero)
+        exponent = 0;
+    std::string text = zero || !std::signbit(value) ? "" : "-";
+    text += kept[0];
+    if (decimals > 0)
+        text += "." + kept.substr(1);
+    return text + FormatC("E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
 }

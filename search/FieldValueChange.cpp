@@ -2,6 +2,7 @@
 
 #include "core/DbfEngine.h"
 #include "core/DbfTable.h"
+#include "search/FieldInput.h"
 #include "platform/Codepage.h"
 #include "platform/NumberText.h"
 #include "platform/Strings.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int kReadOnly = 1044;
 constexpr int kWriteError = 1045;
 constexpr int kReadError = 1028;
-// "Reikšmė "%1" netelpa lauke "%2"."
-constexpr char kTooWide[] = "Reik\xF0m\xEB \"%1\" netelpa lauke \"%2\".";
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -142,6 +141,10 @@ bool CFieldValueChange::TokenFits(const std::vector<int32_t>& records) const
         TellTooWide(m_token.text);
         return false;
     }
+    // A plain value is the same for every record: letters in a number
+    // field are refused here, not written as 0.
+    if (m_token.kind == CValueToken::kPlain)
+        return CheckTypedValue(m_table, m_field, m_token.text);
     std::string text;
     if (m_token.kind == CValueToken::kRecordNumber) {
         const int32_t last = records.empty() ? -1 : *std::max_element(records.begin(), records.end());
@@ -165,12 +168,8 @@ CFieldValueChange::Step CFieldValueChange::ApplyTo(int record, long long ordinal
 {
     std::string text;
     switch (m_token.kind) {
-    case CValueToken::kPlain: {
-        const char type = m_table.GetFieldType(m_field);
-        if ((type == 'N' || type == 'F') && !NumberText(AtofC(m_token.text), text))
-            return Step::kFailed;
+    case CValueToken::kPlain:
         return Write(record, m_token.text);
-    }
     case CValueToken::kLatin1:
     case CValueToken::kUpper:
         if (!ReadRecord(record))
@@ -224,11 +223,11 @@ bool CFieldValueChange::NumberText(double value, std::string& text) const
     if (type == 'N' || type == 'F') {
         fits = DbfNumberText(*m_table.GetHandle(), m_field, value, text);
     } else {
-        text = FormatC("%*.*f", length, decimals, value);
+        text = FormatC("%*s", length, FormatFixedC(value, decimals).c_str());
         fits = std::isfinite(value) && static_cast<int>(text.size()) <= length;
     }
     if (!fits)
-        TellTooWide(FormatC("%.*f", decimals, value));
+        TellTooWide(FormatFixedC(value, decimals));
     return fits;
 }
 
@@ -273,5 +272,5 @@ CFieldValueChange::Step CFieldValueChange::Write(int record, const std::string& 
 
 void CFieldValueChange::TellTooWide(const std::string& value) const
 {
-    AppMessageBox(InsertStringArgs(kTooWide, value, m_table.GetFieldCaption(m_field)), MB_OK | MB_ICONWARNING);
+    TellValueTooWide(m_table, m_field, value);
 }

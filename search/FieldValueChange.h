@@ -40,12 +40,13 @@ CValueToken ParseValueToken(std::string_view value);
 // Writes the value into the field of each record in turn (code page
 // 1257); entries of -1 are passed over. The table is tested once first (a
 // read-only or damaged table: message 1044, nothing written), and so is a
-// token whose numbers are known before the walk: a number typed out of
-// range, or a numbering or record number that the field cannot hold at
-// its widest, gives one message and nothing is written. The table is held
-// locked for the walk; the first record whose value does not fit the
-// field, or whose write fails, ends it after one message, the records
-// before it staying written. The records written.
+// value known before the walk: a plain value that a number field does not
+// take (CheckTypedValue), a number typed out of range, or a numbering or
+// record number that the field cannot hold at its widest, gives one
+// message and nothing is written. The table is held locked for the walk;
+// the first record whose value does not fit the field, or whose write
+// fails, ends it after one message, the records before it staying
+// written. The records written.
 class CFieldValueChange {
 public:
     CFieldValueChange(CDbfTable& table, int field, std::string value);

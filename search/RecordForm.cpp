@@ -3,6 +3,7 @@
 #include "core/DbfEngine.h"
 #include "core/DbfTable.h"
 #include "platform/UserServices.h"
+#include "search/FieldInput.h"
 
 #include <algorithm>
 
@@ -87,8 +88,10 @@ Move MoveFocus(Key key, int row, int rows, int visible, int scroll)
     return move;
 }
 
-bool Save(CDbfTable& table, int record, const std::vector<RowValue>& rows)
+bool Save(CDbfTable& table, int record, const std::vector<RowValue>& rows, int* refusedRow)
 {
+    if (refusedRow)
+        *refusedRow = -1;
     if (!table.IsOpen())
         return false;
     if (DbfRefuseIfReadOnly(*table.GetHandle()))
@@ -97,13 +100,28 @@ bool Save(CDbfTable& table, int record, const std::vector<RowValue>& rows)
         AppMessageBox(kWriteError);
         return false;
     }
-    for (const RowValue& row : rows) {
-        if (row.changed && !table.SetField(row.field, row.text)) {
-            AppMessageBox(kWriteError);
+    // Every value is tested before any is stored.
+    for (size_t r = 0; r < rows.size(); ++r) {
+        if (rows[r].changed && !CheckTypedValue(table, rows[r].field, rows[r].text)) {
+            if (refusedRow)
+                *refusedRow = static_cast<int>(r);
             return false;
         }
     }
-    return table.WriteRecord();
+    // A save that fails puts the buffer back as it was, so that nothing
+    // of it reaches the file with a later write of the record.
+    DbfHandle& handle = *table.GetHandle();
+    const std::vector<char> before = handle.record;
+    const auto fail = [&](bool tell) {
+        handle.record = before;
+        if (tell)
+            AppMessageBox(kWriteError);
+        return false;
+    };
+    for (const RowValue& row : rows)
+        if (row.changed && !table.SetField(row.field, row.text))
+            return fail(true);
+    return table.WriteRecord() || fail(false);
 }
 
 } // namespace RecordForm

@@ -45,10 +45,13 @@ struct RowValue {
 };
 
 // "Išsaugoti": the changed values into the record (made current; -1 the
-// current one) and the record into the table. False, so that the form
-// stays, after message 1044 for a read-only or damaged table, 1045 when
-// a value (a memo without its memo file) could not be stored, or the
-// table's message when the write failed.
-bool Save(CDbfTable& table, int record, const std::vector<RowValue>& rows);
+// current one) and the record into the table. Every value is tested first
+// (CheckTypedValue: no letters, nor a number too wide, in a number field);
+// a refused one stores nothing and names its row in refusedRow. False, so
+// that the form stays, after that message, 1044 for a read-only or damaged
+// table, 1045 when a value (a memo without its memo file) could not be
+// stored, or the table's message when the write failed; the record buffer
+// is then as it was before (a cancelled form reads the record again).
+bool Save(CDbfTable& table, int record, const std::vector<RowValue>& rows, int* refusedRow = nullptr);
 
 } // namespace RecordForm

@@ -8,6 +8,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/UserServices.h"
+#include "shell/FieldText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -342,6 +343,129 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
     return true;
 }
 
+namespace {
+
+// The copy may change a field's values unless the new field holds every
+// text of the old one as it is.
+bool MayChangeValues(const DbfField& from, const CDbfFieldInfo& to)
+{
+    const int length = to.length;
+    const int decimals = to.decimals;
+    if (to.type == 'M' || (from.type == to.type && from.length == length && from.decimals == decimals))
+        return false;
+    if (from.type == 'C' && to.type == 'C')
+        return length < from.length;
+    if (from.type == 'N' && to.type == 'N') {
+        // The digits before the point, the sign included.
+        const auto whole = [](int fieldLength, int fieldDecimals) {
+            return fieldLength - (fieldDecimals > 0 ? fieldDecimals + 1 : 0);
+        };
+        return decimals < from.decimals || whole(length, decimals) < whole(from.length, from.decimals);
+    }
+    return true;
+}
+
+std::string TrimmedText(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// The value as the user sees it: a memo's text, else the field's text,
+// blanks trimmed.
+std::string ValueText(const DbfHandle& table, int index)
+{
+    if (table.fields[static_cast<size_t>(index)].type != 'M')
+        return TrimmedText(DbfGetString(table, index));
+    std::string memo;
+    if (MemoBlock(table, index) > 0)
+        DbfReadMemo(table, index, memo);
+    return TrimmedText(memo);
+}
+
+// Whether field `to` of the new record holds the value of field `from` of
+// the old one: numbers compared as numbers, logical values by their
+// letter (a text becoming T or F keeps its meaning), the rest as text.
+bool KeepsValue(const DbfHandle& oldTable, int from, const DbfHandle& newTable, int to)
+{
+    const std::string before = ValueText(oldTable, from);
+    if (before.empty())
+        return true;
+    const std::string after = ValueText(newTable, to);
+    const char type = newTable.fields[static_cast<size_t>(to)].type;
+    const char oldType = oldTable.fields[static_cast<size_t>(from)].type;
+    if (type == 'N' || type == 'F') {
+        double a = 0, b = 0;
+        // A number field holding no number (stars) has nothing to lose.
+        if (!ParseRealField(before, a))
+            return oldType == 'N' || oldType == 'F';
+        return ParseRealField(after, b) && a == b;
+    }
+    if (type == 'L')
+        return !after.empty();
+    return before == after;
+}
+
+} // namespace
+
+std::vector<CChangedValues> CountChangedValues(const std::string& path, const std::vector<CStructureRow>& rows)
+{
+    std::vector<CChangedValues> changed;
+    std::unique_ptr<DbfHandle> oldTable = DbfOpen(path);
+    // A table the rebuild refuses is not read for nothing.
+    if (!oldTable || oldTable->damaged)
+        return changed;
+    // The fields to look at, and a record of the new structure to convert into.
+    std::vector<size_t> watched;
+    std::vector<CDbfFieldInfo> fields(rows.size() + 1);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        fields[i] = rows[i].info;
+        const int from = rows[i].oldIndex;
+        if (from >= 0 && from < oldTable->FieldCount() &&
+            MayChangeValues(oldTable->fields[static_cast<size_t>(from)], rows[i].info))
+            watched.push_back(i);
+    }
+    fields.back().Set("", 0, 0, 0);
+    if (watched.empty())
+        return changed;
+    std::unique_ptr<DbfHandle> converted = DbfNewFromFields(fields.data());
+    if (!converted)
+        return changed;
+    CWaitCursor wait;
+    std::vector<int> counts(rows.size(), 0);
+    for (int n = 0, count = oldTable->RecordCount(); n < count; ++n) {
+        if (!DbfReadRecordAhead(*oldTable, n) && !DbfReadRecord(*oldTable, n))
+            continue;
+        for (const size_t i : watched) {
+            const int to = static_cast<int>(i);
+            std::fill(converted->record.begin(), converted->record.begin() + converted->RecordLength(), ' ');
+            DbfCopyField(*converted, *oldTable, to, rows[i].oldIndex);
+            if (!KeepsValue(*oldTable, rows[i].oldIndex, *converted, to))
+                ++counts[i];
+        }
+    }
+    for (const size_t i : watched)
+        if (counts[i] > 0)
+            changed.push_back({std::string(rows[i].info.name, strnlen(rows[i].info.name, sizeof rows[i].info.name)),
+                               counts[i]});
+    return changed;
+}
+
+std::string ChangedValuesQuestion(const std::vector<CChangedValues>& changed)
+{
+    constexpr size_t kMostListed = 10;
+    std::string list;
+    for (size_t i = 0; i < changed.size() && i < kMostListed; ++i)
+        list += changed[i].field + ": " + std::to_string(changed[i].count) + "\n";
+    if (changed.size() > kMostListed)
+        list += "...\n";
+    return Utf8ToCp1257("Pertvarkius duomenų bazę, pasikeis šių laukų reikšmės (tekstai bus nukirpti, skaičiai "
+                        "suapvalinti, netinkamos reikšmės prarastos):\n\n") +
+           list + Utf8ToCp1257("\nVis tiek pertvarkyti duomenų bazę?");
+}
+
 StructureAnswer ApplyTableStructure(const std::string& path, const std::vector<CStructureRow>& rows)
 {
     switch (AppMessageBox(kAskRebuild, MB_YESNOCANCEL | MB_ICONQUESTION)) {
@@ -356,5 +480,10 @@ StructureAnswer ApplyTableStructure(const std::string& path, const std::vector<C
         AppMessageBox(kReadOnly);
         return StructureAnswer::StayOpen;
     }
+    // The old table stays only as the one backup the next rebuild replaces:
+    // values are not cut without a word.
+    const std::vector<CChangedValues> changed = CountChangedValues(path, rows);
+    if (!changed.empty() && AppMessageBox(ChangedValuesQuestion(changed), MB_YESNO | MB_ICONWARNING) != IDYES)
+        return StructureAnswer::StayOpen;
     return RebuildTable(path, rows) ? StructureAnswer::Rebuilt : StructureAnswer::StayOpen;
 }

@@ -90,7 +90,26 @@ bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vect
 // the system's text.
 bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& rows);
 
+// A field of the new structure whose values a rebuild would change, and
+// how many of them.
+struct CChangedValues {
+    std::string field;
+    int count = 0;
+};
+
+// The values of the table at the path that the rows' fields would not
+// hold as they are: texts cut, numbers rounded or too wide, values that
+// the new type does not take (a text that is no number, nor a date). The
+// fields in row order; fields kept or only made wider are not read. Empty
+// when nothing would change, or when the table does not open or is cut
+// short (the rebuild then says why).
+std::vector<CChangedValues> CountChangedValues(const std::string& path, const std::vector<CStructureRow>& rows);
+
+// The question that names them; code page 1257.
+std::string ChangedValuesQuestion(const std::vector<CChangedValues>& changed);
+
 // The structure dialog's OK over the table: question 2004; Yes rebuilds
-// (a read-only table refused with 1044).
+// (a read-only table refused with 1044), after a second question when
+// values would change (ChangedValuesQuestion; No keeps the dialog open).
 enum class StructureAnswer { StayOpen, CloseUnchanged, Rebuilt };
 StructureAnswer ApplyTableStructure(const std::string& path, const std::vector<CStructureRow>& rows);

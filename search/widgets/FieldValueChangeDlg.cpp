@@ -3,6 +3,8 @@
 #include "core/DbfTable.h"
 #include "platform/QtText.h"
 #include "platform/UserServices.h"
+#include "search/FieldInput.h"
+#include "search/FieldValueChange.h"
 #include "shell/widgets/ControlIds.h"
 #include "shell/widgets/DataExchange.h"
 
@@ -31,7 +33,8 @@ CChangeValues& Values()
 
 } // namespace
 
-CFieldValueChangeDlg::CFieldValueChangeDlg(const CDbfTable& table, QWidget* parent) : CDialogBase(parent)
+CFieldValueChangeDlg::CFieldValueChangeDlg(const CDbfTable& table, QWidget* parent)
+    : CDialogBase(parent), m_table(table)
 {
     SetControlId(this, kDialogId);
     setWindowTitle(QString::fromUtf8("Lauko reikšmės keitimas"));
@@ -82,5 +85,14 @@ void CFieldValueChangeDlg::OnOK()
     m_caption = m_fields->currentIndex() >= 0 ? FromQString(m_fields->currentText()) : std::string();
     if (m_caption.empty() || !UpdateData(true))
         return;
+    // The combo lists every field in table order.
+    const std::string& value = Values().value;
+    if (ParseValueToken(value).kind == CValueToken::kPlain &&
+        !CheckTypedValue(m_table, m_fields->currentIndex(), value)) {
+        auto* edit = FindControl<QLineEdit>(this, kValueEdit);
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        return;
+    }
     EndDialog(IDOK);
 }

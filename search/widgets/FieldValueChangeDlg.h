@@ -12,8 +12,10 @@ class QComboBox;
 // captions of every field in table order, edit 1017 takes the value (a
 // value token too, FieldValueChange.h), radios 1024 "&Keisti tik
 // pasirinktus įrašus" (scope 0) and 1025 "Keisti &visus įrašus" (1). OK
-// is enabled once a field is chosen and closes only with one. The value
-// and the scope of the last OK come back for the process.
+// is enabled once a field is chosen and closes only with one, and a plain
+// value only when the field takes it (CheckTypedValue: no letters in a
+// number field). The value and the scope of the last OK come back for
+// the process.
 class CFieldValueChangeDlg : public CDialogBase {
 public:
     static constexpr int kDialogId = 30768;
@@ -30,6 +32,7 @@ protected:
     void OnOK() override;
 
 private:
+    const CDbfTable& m_table;
     QComboBox* m_fields;
     std::string m_caption;
 };

@@ -297,8 +297,19 @@ void CRecordEditDlg::OnOK()
         value.changed = row.edit ? row.edit->isModified() : row.memoChanged;
         value.text = row.edit ? FromQString(row.edit->text()) : row.memoText;
     }
-    if (RecordForm::Save(*m_table, m_record, values))
+    int refused = -1;
+    if (RecordForm::Save(*m_table, m_record, values, &refused))
         EndDialog(IDOK);
+    else if (refused >= 0)
+        m_panel->FocusRow(refused, Qt::TabFocusReason);
+}
+
+void CRecordEditDlg::OnCancel()
+{
+    // What the step before the form or a failed save left in the buffer
+    // must not be written with the record later.
+    m_table->Reread();
+    CDialogBase::OnCancel();
 }
 
 bool CRecordEditDlg::eventFilter(QObject* watched, QEvent* event)

@@ -74,7 +74,8 @@ private:
 // (EditAddressRecord) runs first; when that handles every field the
 // record is written and the dialog ends with OK unshown. "Išsaugoti"
 // writes the modified edits and changed memos (RecordForm::Save) and
-// ends only when the record was written.
+// ends only when the record was written; a refused value gets the focus.
+// Cancel leaves the record buffer as the file holds the record.
 class CRecordEditDlg : public CDialogBase {
 public:
     static constexpr int kDialogId = 172;
@@ -97,6 +98,7 @@ public:
 protected:
     void OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -224,9 +224,13 @@ void CTableView::EditRecords()
     if (!table || !layer || !map || !CanEditValues())
         return;
     for (const int32_t record : RowRecords(*m_model, SelectedRows())) {
-        if (!table->GoToRecord(record) || !QueryDialogs().EditRecord(*table, *layer, *map))
+        if (!table->GoToRecord(record))
             break;
+        const bool saved = QueryDialogs().EditRecord(*table, *layer, *map);
+        // A cancelled form may have shown values the file does not hold.
         m_model->Refresh();
+        if (!saved)
+            break;
     }
 }
 

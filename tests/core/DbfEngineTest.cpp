@@ -172,6 +172,49 @@ TEST(DbfEngine, StoresNumbersInTheirFieldsOrFillsThemWithStars)
     EXPECT_EQ(DbfGetString(*h, 2), "*****");
 }
 
+TEST(DbfEngine, HalvesRoundAwayFromZeroWhereNumbersBecomeFieldTexts)
+{
+    auto h = MemoryTable({{"I", 'N', 4, 0}, {"N", 'N', 6, 2}, {"F", 'F', 12, 0}});
+    ASSERT_TRUE(h);
+    struct Case {
+        int field;
+        double value;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {0, 0.5, "   1"},          {0, 2.5, "   3"},          {0, -2.5, "  -3"},         {0, 1.5, "   2"},
+        {1, 0.125, "  0.13"},      {1, 2.675, "  2.68"},      {1, -0.125, " -0.13"},     {1, 1.005, "  1.01"},
+        {1, 1234.55, "1234.6"}, // decimals dropped until it fits, rounded each time
+        {1, -0.001, "  0.00"},
+        {2, 1.234565, "1.23457E+000"}, {2, 2.5, "2.50000E+000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(DbfPutDouble(*h, c.field, c.value)) << c.value;
+        EXPECT_EQ(DbfGetString(*h, c.field), c.stored) << c.value;
+    }
+    // Whole numbers into a field with decimals, and what an 'F' field shows.
+    EXPECT_TRUE(DbfPutLong(*h, 1, 7));
+    EXPECT_EQ(DbfGetString(*h, 1), "  7.00");
+    auto shown = MemoryTable({{"F", 'F', 12, 1}});
+    ASSERT_TRUE(shown);
+    DbfPutDouble(*shown, 0, 0.25);
+    EXPECT_EQ(DbfGetString(*shown, 0), "2.50000E-001");
+    EXPECT_EQ(DbfGetDisplayText(*shown, 0), "         0.3");
+
+    // Written straight into the file the same way.
+    CTempDir dir;
+    const std::string path = dir.File("n.dbf");
+    auto file = FileTable(path, {{"I", 'N', 4, 0}, {"N", 'N', 6, 2}});
+    ASSERT_TRUE(file);
+    DbfAppendBlank(*file);
+    ASSERT_TRUE(DbfWriteCurrent(*file));
+    ASSERT_TRUE(DbfWriteFieldDouble(*file, 0, 0, 2.5));
+    ASSERT_TRUE(DbfWriteFieldDouble(*file, 0, 1, 0.125));
+    ASSERT_TRUE(DbfReadRecord(*file, 0));
+    EXPECT_EQ(DbfGetString(*file, 0), "   3");
+    EXPECT_EQ(DbfGetString(*file, 1), "  0.13");
+}
+
 TEST(DbfEngine, StoredNumbersIgnoreTheProcessLocale)
 {
     auto h = MemoryTable({{"N", 'N', 6, 2}, {"F", 'F', 12, 3}});

@@ -34,9 +34,7 @@ TEST(HouseNumber, SplitsIntoNumberAndLetter)
         {"7", 1, 7, ""},
         {"  15 b ", 1, 15, "b"},
         {"", 1, 0, ""},
-        // No leading digits: number 0, the text (cut) as the letter.
-        {"abc", 1, 0, "a"},
-        {"abc", 0, 0, ""},
+        {"   ", 1, 0, ""},
         // The letter has its field's length at most.
         {"12ABCDEFGH", 1, 12, "A"},
         {"12ABCDEFGH", 3, 12, "ABC"},
@@ -50,8 +48,9 @@ TEST(HouseNumber, SplitsIntoNumberAndLetter)
         EXPECT_EQ(parts.number, c.number) << c.text;
         EXPECT_EQ(parts.letter, c.letter) << c.text;
     }
-    // Numbers beyond what the field holds are refused, nothing set.
-    for (const char* text : {"99999999999", "10000", "99999999999999999999999999"}) {
+    // Numbers beyond what the field holds, and texts that begin with no
+    // number, are refused, nothing set.
+    for (const char* text : {"99999999999", "10000", "99999999999999999999999999", "abc", " x12", "-5", "+5"}) {
         CHouseNumberParts parts;
         parts.number = -5;
         EXPECT_FALSE(SplitHouseNumber(text, 1, 9999, parts)) << text;
@@ -275,8 +274,6 @@ TEST_F(AddressRecordTest, OkStoresNumbersLettersAndTheName)
         {"12A", "5", "12", "A", "5", "12A/5"},
         {"7", "", "7", "", "0", "7"},
         {" 12A ", "0", "12", "A", "0", "12A"},
-        // What is no number stores 0, the rest cut to the letter field.
-        {"abc", "", "0", "a", "0", "abc"},
         {"", "", "0", "", "0", ""},
         {"12ABCDEFGH", "3b", "12", "A", "3", "12ABCDEFGH/3b"},
     };
@@ -299,12 +296,13 @@ TEST_F(AddressRecordTest, OkStoresNumbersLettersAndTheName)
     EXPECT_TRUE(user.messages.empty());
 }
 
-TEST_F(AddressRecordTest, ANumberItsFieldCannotHoldIsRefusedAndNothingStored)
+TEST_F(AddressRecordTest, ANumberItsFieldCannotHoldOrLettersAloneAreRefusedAndNothingStored)
 {
     CLayer& layer = AddressLayer(kAllFields);
     table.SetFieldLong(table.FindField("NR"), 8);
     const std::string code = Field("GAT"), second = Field("NR2");
-    for (const auto& [number, number2] : {std::pair{"99999999999", "5"}, std::pair{"5", "10000"}}) {
+    for (const auto& [number, number2] :
+         {std::pair{"99999999999", "5"}, std::pair{"5", "10000"}, std::pair{"abc", "5"}}) {
         EXPECT_EQ(EditAddressRecord(table, doc, layer, Prompt(true, [&](CAddressEntryValues& v) {
                       v.streetCode = 20;
                       v.number = number;
@@ -316,8 +314,9 @@ TEST_F(AddressRecordTest, ANumberItsFieldCannotHoldIsRefusedAndNothingStored)
         EXPECT_EQ(Field("NR2"), second);
         EXPECT_EQ(Field("ADRESAS"), "");
     }
-    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{61911, 61911}));
+    ASSERT_EQ(user.MessageIds(), (std::vector<unsigned>{61911, 61911, 61911}));
     EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite sveikąjį skaičių nuo 0 iki 9999."));
+    EXPECT_EQ(user.messages[2].text, user.messages[0].text) << "letters alone are no house number";
 }
 
 TEST_F(AddressRecordTest, PlacemarkRecordsGoThroughThePlacemarkDialog)

@@ -1,8 +1,11 @@
 // The record form's rules: rows, visible rows, key moves and saving.
 #include "search/RecordForm.h"
 
+#include "core/DbfEngine.h"
 #include "core/DbfTable.h"
+#include "platform/Codepage.h"
 #include "platform/Path.h"
+#include "platform/Stream.h"
 #include "tests/core/FieldLists.h"
 #include "tests/support/TestSupport.h"
 
@@ -181,12 +184,120 @@ TEST_F(RecordFormSave, AMemoWithoutItsMemoFileIsRefusedAndTheRecordKept)
     EXPECT_FALSE(RecordForm::Save(table, 0, {{0, true, "pakeistas"}, {2, true, "tekstas"}}));
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1045});
     EXPECT_EQ(ReadWholeFile(path), bytes);
+    EXPECT_EQ(Text(table, 0, 0), "r0") << "the name stored before the memo failed is taken back";
     // Without the memo changed the record is written.
     EXPECT_TRUE(RecordForm::Save(table, 0, {{0, true, "pakeistas"}, {2, false, "tekstas"}}));
     CDbfTable check;
     ASSERT_TRUE(check.Open(path));
     EXPECT_EQ(Text(check, 0, 0), "pakeistas");
     EXPECT_EQ(Text(check, 1, 0), "r1");
+}
+
+TEST_F(RecordFormSave, ARefusedValueStoresNothingAndTheNextSaveWritesOnlyItsOwnValues)
+{
+    const std::string bytes = ReadWholeFile(path);
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(path));
+    user.messages.clear();
+    // The name changed, the number too wide for N(6,2): nothing is stored.
+    int refused = -1;
+    EXPECT_FALSE(RecordForm::Save(table, 1, {{0, true, "kitas"}, {1, true, "1234567"}, {2, false, ""}}, &refused));
+    EXPECT_EQ(refused, 1);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Reikšmė \"1234567\" netelpa lauke \"Val\"."));
+    EXPECT_EQ(ReadWholeFile(path), bytes);
+    EXPECT_EQ(Text(table, 1, 0), "r1");
+    EXPECT_EQ(Text(table, 1, 1), "1.00");
+
+    // The user gives up on that and saves another value of the record:
+    // the name refused with the number is not written with it.
+    ASSERT_TRUE(RecordForm::Save(table, 1, {{0, false, "kitas"}, {1, true, "3"}, {2, false, ""}}));
+    CDbfTable check;
+    ASSERT_TRUE(check.Open(path));
+    EXPECT_EQ(Text(check, 1, 0), "r1");
+    EXPECT_EQ(Text(check, 1, 1), "3.00");
+}
+
+TEST_F(RecordFormSave, NumberFieldsTakeNumbersOnly)
+{
+    struct Case {
+        const char* typed;
+        bool taken;
+        const char* stored; // as the field then holds it
+    };
+    const Case cases[] = {
+        {"du", false, "0.00"},    {"12,5", false, "0.00"}, {"7.5 m", false, "0.00"}, {"-", false, "0.00"},
+        {"0x10", false, "0.00"},  {"inf", false, "0.00"}, {"nan", false, "0.00"},    {" 7.5 ", true, "7.50"},
+        {"-2", true, "-2.00"},    {"+3", true, "3.00"},   {".5", true, "0.50"},      {"1e2", true, "100.00"},
+        // An empty value stays allowed.
+        {"", true, "0.00"},       {"   ", true, "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDbfTable table;
+        ASSERT_TRUE(table.Open(path));
+        const std::string bytes = ReadWholeFile(path);
+        user.messages.clear();
+        int refused = -1;
+        EXPECT_EQ(RecordForm::Save(table, 0, {{0, true, "naujas"}, {1, true, c.typed}}, &refused), c.taken);
+        if (!c.taken) {
+            EXPECT_EQ(refused, 1);
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite skaičių."));
+            EXPECT_EQ(ReadWholeFile(path), bytes);
+            EXPECT_EQ(Text(table, 0, 0), "r0");
+            continue;
+        }
+        EXPECT_EQ(refused, -1);
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(Text(table, 0, 1), c.stored);
+        EXPECT_EQ(Text(table, 0, 0), "naujas");
+    }
+}
+
+TEST_F(RecordFormSave, AWriteThatFailsLeavesTheBufferAsBefore)
+{
+    FileRetryPolicy& policy = GetFileRetryPolicy();
+    const FileRetryPolicy saved = policy;
+    policy.lockTries = 1;
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(path));
+    {
+        // Another writer holds the table while the record is saved.
+        std::unique_ptr<DbfHandle> other = DbfOpen(path);
+        ASSERT_TRUE(other && DbfLock(*other));
+        user.messages.clear();
+        EXPECT_FALSE(RecordForm::Save(table, 2, {{0, true, "kitas"}}));
+        EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{1054, 1045}));
+        EXPECT_EQ(Text(table, 2, 0), "r2");
+        DbfUnlock(*other);
+    }
+    policy = saved;
+    ASSERT_TRUE(RecordForm::Save(table, 2, {{1, true, "4"}}));
+    CDbfTable check;
+    ASSERT_TRUE(check.Open(path));
+    EXPECT_EQ(Text(check, 2, 0), "r2");
+    EXPECT_EQ(Text(check, 2, 1), "4.00");
+}
+
+TEST_F(RecordFormSave, RereadDropsWhatTheFileDoesNotHold)
+{
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(path));
+    ASSERT_TRUE(table.GoToRecord(1));
+    table.SetField(0, "niekada");
+    ASSERT_TRUE(table.Reread());
+    EXPECT_EQ(table.GetCurrentRecord(), 1);
+    EXPECT_EQ(Text(table, 1, 0), "r1");
+    // A new record not yet appended is blank again.
+    table.AppendBlank();
+    table.SetField(0, "naujas");
+    ASSERT_TRUE(table.Reread());
+    std::string text = "?";
+    table.GetFieldString(0, text);
+    EXPECT_EQ(text, "");
+    ASSERT_TRUE(table.WriteRecord());
+    EXPECT_EQ(table.GetRecordCount(), 4);
 }
 
 } // namespace

@@ -195,6 +195,45 @@ TEST_F(TableCommands, NumbersTheFieldCannotHoldAreRefusedBeforeAnythingIsWritten
     EXPECT_EQ(FileColumn("R")[8], "9");
 }
 
+TEST_F(TableCommands, TextThatIsNoNumberIsRefusedForANumberFieldAndNothingIsWritten)
+{
+    struct Case {
+        const char* value;
+        const char* field;
+        bool refused;
+        Texts after;
+    };
+    const Case cases[] = {
+        {"xyz", "N", true, {"2", "", "4", "7"}},
+        {"12,5", "V", true, {"1.50", "", "10.00", "0.25"}},
+        {"2 aukštai", "N", true, {"2", "", "4", "7"}},
+        {"1.5.2", "V", true, {"1.50", "", "10.00", "0.25"}},
+        {" 12.5 ", "V", false, {"12.50", "12.50", "12.50", "12.50"}},
+        {"-3e1", "N", false, {"-30", "-30", "-30", "-30"}},
+        // An empty value is written as before.
+        {"", "N", false, {"0", "0", "0", "0"}},
+        // Text fields take any text.
+        {"xyz", "CODE", false, {"xyz", "xyz", "xyz", "xyz"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " into " + c.field);
+        model.reset();
+        doc.reset();
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        ASSERT_TRUE(Open());
+        user.messages.clear();
+        EXPECT_EQ(Change(AllRows(), c.field, c.value), c.refused ? 0 : 4);
+        EXPECT_EQ(FileColumn(c.field), c.after);
+        EXPECT_EQ(Column(c.field), c.after);
+        if (c.refused) {
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite skaičių."));
+        } else {
+            EXPECT_TRUE(user.messages.empty());
+        }
+    }
+}
+
 TEST_F(TableCommands, ADamagedTableIsRefusedOnceAndNothingChanges)
 {
     // A table cut short opens with its whole records, read-only.

@@ -367,6 +367,108 @@ TEST_F(RebuildTest, TheQuestionDecidesAndAReadOnlyTableStaysAsItIs)
     EXPECT_EQ(ReadWholeFile(dir.File("T.~db")), oldTable);
 }
 
+TEST_F(RebuildTest, NarrowedFieldsAskFirstAndNoLeavesTheTableWhole)
+{
+    std::vector<CStructureRow> rows = Unchanged();
+    rows[0].info = Info("NAME", 'C', 3);    // every name cut, the deleted one's too
+    rows[1].info = Info("VAL", 'N', 6, 2);  // "x" is no number
+    rows[2].info = Info("NUM", 'N', 1);     // 10 does not fit
+    const std::vector<CChangedValues> changed = CountChangedValues(table, rows);
+    ASSERT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed[0].field, "NAME");
+    EXPECT_EQ(changed[0].count, 4);
+    EXPECT_EQ(changed[1].field, "VAL");
+    EXPECT_EQ(changed[1].count, 1);
+    EXPECT_EQ(changed[2].field, "NUM");
+    EXPECT_EQ(changed[2].count, 1);
+
+    user.answers = {IDYES, IDNO};
+    EXPECT_EQ(ApplyTableStructure(table, rows), StructureAnswer::StayOpen);
+    ASSERT_EQ(user.messages.size(), 2u);
+    const std::string& question = user.messages[1].text;
+    EXPECT_EQ(question, ChangedValuesQuestion(changed));
+    EXPECT_NE(question.find("NAME: 4\nVAL: 1\nNUM: 1\n"), std::string::npos) << question;
+    EXPECT_EQ(user.messages[1].type & MB_TYPEMASK, MB_YESNO);
+    ExpectUntouched();
+    EXPECT_FALSE(PathExists(dir.File("T.~db")));
+
+    // Yes twice: the values are cut as the user was told.
+    user.messages.clear();
+    user.answers = {IDYES, IDYES};
+    EXPECT_EQ(ApplyTableStructure(table, rows), StructureAnswer::Rebuilt);
+    EXPECT_EQ(user.messages.size(), 2u);
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(table));
+    EXPECT_EQ(Field(t, 2, "NAME"), "Gam");
+    EXPECT_EQ(Field(t, 3, "NUM"), "*");
+}
+
+TEST_F(RebuildTest, FieldsKeptOrMadeWiderAskNothingMore)
+{
+    std::vector<CStructureRow> rows = Unchanged();
+    rows[0].info = Info("NAME", 'C', 20);
+    rows[2].info = Info("NUM", 'N', 8, 2);
+    rows.push_back({Info("EXTRA", 'C', 4), -1});
+    EXPECT_TRUE(CountChangedValues(table, rows).empty());
+    user.answers = {IDYES};
+    EXPECT_EQ(ApplyTableStructure(table, rows), StructureAnswer::Rebuilt);
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{2004}));
+}
+
+TEST(ChangedValues, EachConversionCountsTheValuesItWouldNotKeep)
+{
+    CTempDir dir;
+    CScriptedUserServices user;
+    const std::string path = dir.File("v.dbf");
+    MakeTable(path,
+              FieldList({{"T", 'C', 10, 0}, {"D", 'N', 8, 3}, {"W", 'D', 8, 0}, {"L", 'L', 1, 0}, {"F", 'F', 12, 0}}),
+              {{"Vilnius", "1.234", "20060315", "T", "2.5"},
+               {"Kaunas", "2.5", "", "", "1.234567"},
+               {"", "", "", "F", ""},
+               {"Y", "-7", "19991231", "", "-3"}});
+    struct Case {
+        const char* name;
+        int field;
+        CDbfFieldInfo info;
+        int changed;
+    };
+    const Case cases[] = {
+        {"text cut", 0, Info("T", 'C', 6), 1},
+        {"text kept", 0, Info("T", 'C', 7), 0},
+        {"texts that are no number", 0, Info("T", 'N', 5), 3},
+        {"texts that are no logical value", 0, Info("T", 'L', 1), 2},
+        {"texts that are no date", 0, Info("T", 'D', 8), 3},
+        {"texts into a memo", 0, Info("T", 'M', 10), 0},
+        {"decimals dropped", 1, Info("D", 'N', 8, 1), 1},
+        {"numbers rounded whole", 1, Info("D", 'N', 3), 2},
+        {"numbers too wide", 1, Info("D", 'N', 1), 3},
+        {"numbers made wider", 1, Info("D", 'N', 12, 4), 0},
+        {"numbers as text", 1, Info("D", 'C', 8), 0},
+        {"numbers as shorter text", 1, Info("D", 'C', 5), 3},
+        {"dates as text", 2, Info("W", 'C', 8), 0},
+        {"dates cut", 2, Info("W", 'C', 4), 2},
+        {"logical values as text", 3, Info("L", 'C', 1), 0},
+        {"exponent numbers as fixed", 4, Info("F", 'N', 10, 2), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTableStructure list;
+        ASSERT_TRUE(list.Load(path));
+        std::vector<CStructureRow> rows = list.GetRows();
+        rows[static_cast<size_t>(c.field)].info = c.info;
+        const std::vector<CChangedValues> changed = CountChangedValues(path, rows);
+        if (c.changed == 0) {
+            EXPECT_TRUE(changed.empty());
+            continue;
+        }
+        ASSERT_EQ(changed.size(), 1u);
+        EXPECT_EQ(changed[0].field, NameOf(c.info));
+        EXPECT_EQ(changed[0].count, c.changed);
+    }
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_TRUE(CountChangedValues(dir.File("none.dbf"), {}).empty());
+}
+
 // A table whose bytes in one range cannot be read.
 class CHoledStream : public CMemoryStream {
 public:

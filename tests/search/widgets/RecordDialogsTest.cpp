@@ -12,6 +12,7 @@
 #include "platform/Codepage.h"
 #include "platform/QtText.h"
 #include "search/PlacemarkEdit.h"
+#include "search/RecordForm.h"
 #include "shell/widgets/ControlIds.h"
 #include "shell/widgets/StyleSampleButton.h"
 #include "shell/widgets/SymbolChoice.h"
@@ -249,6 +250,93 @@ TEST_F(RecordDialogsTest, AReadOnlyTableKeepsTheFormOpenWithWhatWasTyped)
     EXPECT_EQ(ReadWholeFile(path), bytes);
 }
 
+TEST_F(RecordDialogsTest, LettersInANumberFieldAreRefusedWithTheirRowFocused)
+{
+    path = dir.File("pastatai.dbf");
+    ASSERT_TRUE(table.Create(path, FieldList({{"PASKIRTIS", 'C', 20, 0}, {"AUKSTAI", 'N', 2, 0}}).data()));
+    table.AppendBlank();
+    table.SetField(0, "namas");
+    table.SetFieldLong(1, 5);
+    ASSERT_TRUE(table.WriteRecord());
+    const std::string bytes = ReadWholeFile(path);
+    CRecordEditDlg dialog(&table, 0, nullptr, nullptr);
+    WithModalWindow([&] { EXPECT_EQ(dialog.DoModal(), IDOK); }, [&](QWidget&) {
+        Activate(dialog);
+        auto* kind = FindControl<QLineEdit>(&dialog, 102);
+        auto* floors = FindControl<QLineEdit>(&dialog, 103);
+        kind->selectAll();
+        QTest::keyClicks(kind, "garazas");
+        floors->selectAll();
+        QTest::keyClicks(floors, "du");
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite skaičių."));
+        EXPECT_EQ(Focused(), floors);
+        EXPECT_EQ(floors->text(), "du");
+        EXPECT_EQ(ReadWholeFile(path), bytes);
+        floors->selectAll();
+        QTest::keyClicks(floors, "2");
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
+    });
+    EXPECT_EQ(Stored(0, 0), "garazas");
+    EXPECT_EQ(Stored(0, 1), "2");
+    EXPECT_EQ(user.messages.size(), 1u);
+}
+
+TEST_F(RecordDialogsTest, ACancelledFormLeavesTheRecordAsTheFileHoldsIt)
+{
+    // An address record: the address entry sets its street and number
+    // before the form shows.
+    CDbfTable streets;
+    ASSERT_TRUE(streets.Create(dir.File("gatves.dbf"), FieldList({{"PAVAD", 'C', 40, 0}, {"KODAS", 'N', 8, 0}}).data()));
+    streets.Close();
+    CDrelDoc doc;
+    auto streetLayer = std::make_unique<CLayer>("Gatves", dir.File("gatves.dbf"), CLayer::kLine);
+    streetLayer->SetIdField("PAVAD");
+    doc.AddLayer(std::move(streetLayer), false);
+    CMapSettings& settings = doc.Settings();
+    settings.streetsLayer = "Gatves";
+    settings.codeField = "KODAS";
+    settings.addressesLayer = "Adresai";
+    settings.streetCodeField = "GAT";
+    settings.numField = "NR";
+    path = dir.File("adresai.dbf");
+    ASSERT_TRUE(table.Create(path, FieldList({{"GAT", 'N', 8, 0}, {"NR", 'N', 4, 0}, {"PASTABA", 'C', 20, 0}}).data()));
+    table.AppendBlank();
+    table.SetFieldLong(0, 10);
+    table.SetFieldLong(1, 3);
+    table.SetField(2, "sena");
+    ASSERT_TRUE(table.WriteRecord());
+    CLayer addresses("Adresai", path, CLayer::kPoint);
+
+    CRecordEditDlg dialog(&table, 0, &doc, &addresses);
+    dialog.SetAddressPrompt([](CAddressEntryValues& values, CLayer&, CDrelDoc&) {
+        values.streetCode = 20;
+        values.number = "12";
+        return true;
+    });
+    WithModalWindow([&] { EXPECT_EQ(dialog.DoModal(), IDCANCEL); }, [&](QWidget&) {
+        EXPECT_EQ(FindControl<QLineEdit>(&dialog, 103)->text(), "12") << "the entry's number in the form";
+        QTest::keyClicks(FindControl<QLineEdit>(&dialog, 104), "x");
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, 2), Qt::LeftButton);
+    });
+    const auto held = [&](int field) {
+        std::string text;
+        table.GetFieldString(field, text);
+        return text;
+    };
+    EXPECT_EQ(held(0), "10");
+    EXPECT_EQ(held(1), "3");
+    EXPECT_EQ(held(2), "sena");
+    // A later save of another value writes none of what was cancelled.
+    ASSERT_TRUE(RecordForm::Save(table, 0, {{2, true, "nauja"}}));
+    EXPECT_EQ(Stored(0, 0), "10");
+    EXPECT_EQ(Stored(0, 1), "3");
+    EXPECT_EQ(Stored(0, 2), "nauja");
+    EXPECT_TRUE(user.messages.empty());
+}
+
 TEST_F(RecordDialogsTest, WithoutATableOrFieldsTheFormEndsUnshown)
 {
     CRecordEditDlg none(nullptr, -1, nullptr, nullptr);
@@ -347,6 +435,13 @@ TEST_F(AddressEntryTest, BothAddressesAndUnknownStreets)
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite sveikąjį skaičių nuo 0 iki 99."));
+        // Letters without a number are no house number either.
+        FindControl<QLineEdit>(&dialog, 1017)->setText("abc");
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(user.messages.size(), 2u);
+        EXPECT_EQ(user.messages[1].text, user.messages[0].text);
+        EXPECT_EQ(Focused(), FindControl<QLineEdit>(&dialog, 1017));
         FindControl<QLineEdit>(&dialog, 1017)->setText("7b");
         QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
     });

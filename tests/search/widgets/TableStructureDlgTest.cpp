@@ -225,6 +225,35 @@ TEST_F(TableStructureDlgTest, OkAsksAndRebuildsTheTable)
     EXPECT_EQ(note, "a note");
 }
 
+TEST_F(TableStructureDlgTest, ANarrowedFieldNamesTheValuesItWouldCutAndNoStays)
+{
+    const std::string before = ReadWholeFile(table);
+    Select(0);
+    AnswerModals([this] { Click(1074); }, {Describe("name", 1079, "3")});
+    EXPECT_EQ(Row(0), (QStringList{"Name", "C", "3", ""}));
+    user.answers = {IDYES, IDNO};
+    Click(IDOK);
+    EXPECT_TRUE(dialog.isVisible()) << "the size can be made right";
+    ASSERT_EQ(user.messages.size(), 2u);
+    EXPECT_NE(user.messages[1].text.find("Name: 2"), std::string::npos) << user.messages[1].text;
+    EXPECT_EQ(ReadWholeFile(table), before);
+    EXPECT_FALSE(PathExists(dir.File("t.~db")));
+
+    // Wide enough again: nothing more to ask.
+    AnswerModals([this] { Click(1074); }, {Describe("name", 1079, "5")});
+    user.messages.clear();
+    user.answers = {IDYES};
+    Click(IDOK);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{2004}));
+    CDbfTable rebuilt;
+    ASSERT_TRUE(rebuilt.Open(table));
+    ASSERT_TRUE(rebuilt.GoToRecord(0));
+    std::string name;
+    rebuilt.GetFieldString(0, name);
+    EXPECT_EQ(name, "Alpha");
+}
+
 TEST_F(TableStructureDlgTest, RemovingEveryFieldLeavesNothingToWrite)
 {
     for (int row = 0; row < 3; ++row)

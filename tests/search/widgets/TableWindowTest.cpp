@@ -211,6 +211,32 @@ TEST_F(TableWindow, TheFieldValueDialogNeedsAFieldAndGivesTheScope)
     EXPECT_TRUE(Control<QRadioButton>(next, 1025)->isChecked());
 }
 
+TEST_F(TableWindow, LettersForANumberFieldKeepTheDialogOpenAndWriteNothing)
+{
+    OpenView();
+    view->SelectRows({0, 1, 2, 3});
+    const Texts before = FileColumn("LEN");
+    WithModalWindow([this] { Run(30242); },
+                    [this](QWidget& dialog) {
+                        Control<QComboBox>(dialog, 1012)->setCurrentIndex(2);
+                        auto* value = Control<QLineEdit>(dialog, 1017);
+                        value->setText("xyz");
+                        Control<QRadioButton>(dialog, 1025)->setChecked(true);
+                        Control<QPushButton>(dialog, IDOK)->click();
+                        EXPECT_TRUE(dialog.isVisible()) << "the value can be typed again";
+                        ASSERT_EQ(user.messages.size(), 1u);
+                        EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite skaičių."));
+                        EXPECT_EQ(value->selectedText(), "xyz");
+                        // A text field takes the same text.
+                        Control<QComboBox>(dialog, 1012)->setCurrentIndex(1);
+                        Control<QPushButton>(dialog, IDOK)->click();
+                        EXPECT_FALSE(dialog.isVisible());
+                    });
+    EXPECT_EQ(FileColumn("LEN"), before);
+    EXPECT_EQ(FileColumn("CITY"), Texts(4, "xyz"));
+    EXPECT_EQ(user.messages.size(), 1u);
+}
+
 TEST_F(TableWindow, ChangingAFieldValueWritesTheSelectedRecordsInDisplayOrder)
 {
     OpenView();

@@ -4,6 +4,7 @@
 #include "tests/shell/widgets/app/AppFixture.h"
 
 #include "core/DbfTable.h"
+#include "core/FileUtil.h"
 #include "layers/Layer.h"
 #include "layers/LayerArray.h"
 #include "layers/LayerPropertySheet.h"
@@ -15,6 +16,7 @@
 #include "settings/widgets/LayerPropSheet.h"
 #include "settings/widgets/SettingsInstall.h"
 #include "shell/widgets/ControlIds.h"
+#include "shell/widgets/ListViewEx.h"
 #include "tests/search/widgets/ModalAnswers.h"
 #include "shell/widgets/MainFrameBars.h"
 #include "shell/widgets/MapFrame.h"
@@ -133,6 +135,43 @@ TEST_F(LayerSheetDialogsTest, TheStructureButtonRebuildsTheLayersTable)
     ASSERT_TRUE(after.GoToRecord(0));
     after.GetFieldString(after.FindField("PAVAD"), name);
     EXPECT_FALSE(name.empty());
+}
+
+TEST_F(LayerSheetDialogsTest, NarrowingAFieldNamesTheValuesItWouldCutAndCanBeCancelled)
+{
+    CLayer* sights = OpenSights();
+    ASSERT_TRUE(sights);
+    const std::string tablePath = sights->GetTablePath();
+    const std::string before = ReadWholeFile(tablePath);
+    WithSheetPage(LayerSheetPage::kTable, [&](CLayerPropSheet&, QWidget& page) {
+        auto* structure = In<QPushButton>(page, 1052);
+        ASSERT_TRUE(structure);
+        AnswerModals([structure] { structure->click(); },
+                     {[this](QWidget& dialog) {
+                          auto* list = FindControl<CListViewEx>(&dialog, 1073);
+                          ASSERT_TRUE(list);
+                          const QModelIndexList names = list->model()->match(
+                              list->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Pavad"), 1, Qt::MatchExactly);
+                          ASSERT_EQ(names.size(), 1);
+                          list->selectionModel()->select(names.front(),
+                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                          In<QPushButton>(dialog, 1074)->click(); // answered below
+                          answers = {IDYES, IDNO};
+                          In<QPushButton>(dialog, IDOK)->click();
+                          EXPECT_TRUE(dialog.isVisible()) << "No keeps the structure to be mended";
+                          In<QPushButton>(dialog, IDCANCEL)->click();
+                      },
+                      [](QWidget& field) {
+                          EXPECT_EQ(GetControlId(&field), 161);
+                          In<QLineEdit>(field, 1084)->setText(QStringLiteral("3"));
+                          In<QPushButton>(field, IDOK)->click();
+                      }});
+    });
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], Utf8ToCp1257("Pertvarkyti duomenų bazę?"));
+    EXPECT_NE(shown[1].find("Pavad: "), std::string::npos) << shown[1];
+    EXPECT_EQ(ReadWholeFile(tablePath), before);
+    EXPECT_FALSE(PathExists(ChangeExtensionCopy(tablePath, "~db")));
 }
 
 TEST_F(LayerSheetDialogsTest, ANewConditionFromTheRealDialogFiltersTheLayer)

@@ -26,11 +26,14 @@
 #include "shell/widgets/MainFrameBars.h"
 #include "shell/widgets/MapFrame.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <algorithm>
 
@@ -371,6 +374,95 @@ TEST_F(TableWindowAppTest, ShowOnMapCentresTheMarkedObject)
         SaveScreenshot(*frame, c.screenshot);
     }
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(TableWindowAppTest, ABuildingsFloorsTakeNumbersOnlyAndACancelledEditWritesNothing)
+{
+    ASSERT_TRUE(Start({mapPath}));
+    Settle();
+    CLayer* buildings = Layer("Pastatai");
+    ASSERT_TRUE(buildings);
+    CDbfFrame* window = OpenTable(*buildings);
+    ASSERT_TRUE(window);
+    CTableView* view = window->GetView();
+    ASSERT_TRUE(view && view->Model());
+    CTableGridModel& grid = *view->Model();
+    const int32_t record = grid.RecordOfRow(0);
+    const auto stored = [&](const char* name) {
+        CDbfTable file;
+        EXPECT_TRUE(file.Open(buildings->GetTablePath()));
+        EXPECT_TRUE(file.GoToRecord(record));
+        std::string text;
+        file.GetFieldString(file.FindField(name), text);
+        return text;
+    };
+    const std::string use = stored("PASKIRTIS"), floors = stored("AUKSTAI"), area = stored("PLOTAS");
+    const std::string tableBytes = ReadWholeFile(buildings->GetTablePath());
+    // Rows of the form: ID, PASKIRTIS, AUKSTAI, PLOTAS.
+    const auto edit = [](QWidget& dialog, int id, const char* text) {
+        auto* box = FindControl<QLineEdit>(&dialog, id);
+        ASSERT_TRUE(box);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    const auto save = [](QWidget& dialog) { FindControl<QPushButton>(&dialog, 1)->click(); };
+
+    // An area too wide for its field is refused, the form stays, and the
+    // user gives up; then "du" floors, refused the same way.
+    view->SelectRows({0});
+    WithModal([this] { Run(30240); },
+              [&](QWidget& dialog) {
+                  EXPECT_EQ(GetControlId(&dialog), 172);
+                  edit(dialog, 103, "sandelis");
+                  edit(dialog, 105, "1e20");
+                  save(dialog);
+                  EXPECT_TRUE(dialog.isVisible());
+                  SaveScreenshot(dialog, "app-172-number-refused");
+                  FindControl<QPushButton>(&dialog, 2)->click();
+              });
+    WithModal([this] { Run(30240); },
+              [&](QWidget& dialog) {
+                  edit(dialog, 104, "du");
+                  save(dialog);
+                  EXPECT_TRUE(dialog.isVisible());
+                  FindControl<QPushButton>(&dialog, 2)->click();
+              });
+    EXPECT_EQ(shown, (std::vector<std::string>{Utf8ToCp1257("Reikšmė \"1e20\" netelpa lauke \"Plotas\"."),
+                                               Utf8ToCp1257("Įveskite skaičių.")}));
+    EXPECT_EQ(ReadWholeFile(buildings->GetTablePath()), tableBytes);
+    const int useColumn = 1;
+    ASSERT_EQ(grid.FieldOfColumn(useColumn), grid.Table()->FindField("PASKIRTIS"));
+    EXPECT_EQ(grid.CellText(0, useColumn), use) << "the grid shows what the file holds";
+
+    // The next edit of the record starts from the file and writes only its own value.
+    shown.clear();
+    WithModal([this] { Run(30240); },
+              [&](QWidget& dialog) {
+                  EXPECT_EQ(FindControl<QLineEdit>(&dialog, 103)->text().toStdString(), Cp1257ToUtf8(use));
+                  EXPECT_EQ(FindControl<QLineEdit>(&dialog, 104)->text().toStdString(), floors);
+                  edit(dialog, 105, "99.5");
+                  save(dialog);
+                  EXPECT_FALSE(dialog.isVisible());
+              });
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(stored("PASKIRTIS"), use);
+    EXPECT_EQ(stored("AUKSTAI"), floors);
+    EXPECT_EQ(stored("PLOTAS"), "99.5");
+    EXPECT_NE(area, "99.5");
+
+    // "Keisti lauko reikšmę" with letters for the floors keeps its dialog open.
+    WithModal([this] { Run(30242); },
+              [&](QWidget& dialog) {
+                  EXPECT_EQ(GetControlId(&dialog), 30768);
+                  FindControl<QComboBox>(&dialog, 1012)->setCurrentIndex(grid.Table()->FindField("AUKSTAI"));
+                  FindControl<QLineEdit>(&dialog, 1017)->setText("xyz");
+                  FindControl<QRadioButton>(&dialog, 1025)->setChecked(true);
+                  FindControl<QPushButton>(&dialog, IDOK)->click();
+                  EXPECT_TRUE(dialog.isVisible());
+                  FindControl<QPushButton>(&dialog, IDCANCEL)->click();
+              });
+    EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Įveskite skaičių.")});
+    EXPECT_EQ(stored("AUKSTAI"), floors);
 }
 
 } // namespace
