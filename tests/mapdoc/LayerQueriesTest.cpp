@@ -607,18 +607,18 @@ TEST_F(LayerQueriesTest, TablesRecordsAndNamedPoints)
     // Named by the id field, else by field 0; only the points read.
     std::vector<CNamedPoint> named;
     points.SetFilter("N <> 1");
-    ASSERT_TRUE(points.GetNamedPoints(named));
+    ASSERT_TRUE(points.GetNamedPoints(named, nullptr));
     ASSERT_EQ(named.size(), 2u);
     EXPECT_EQ(named[1].name, "P2");
     EXPECT_EQ(named[1].x, 1200);
     EXPECT_EQ(named[1].y, 700);
     points.SetFilter("");
     points.SetIdField("N");
-    ASSERT_TRUE(points.GetNamedPoints(named));
+    ASSERT_TRUE(points.GetNamedPoints(named, nullptr));
     ASSERT_EQ(named.size(), 3u);
     EXPECT_EQ(named[1].name, "1");
     points.SetIdField("NONE");
-    ASSERT_TRUE(points.GetNamedPoints(named));
+    ASSERT_TRUE(points.GetNamedPoints(named, nullptr));
     EXPECT_EQ(named[1].name, "P1");
-    EXPECT_FALSE(Add("absent", CLayer::kPoint).GetNamedPoints(named));
+    EXPECT_FALSE(Add("absent", CLayer::kPoint).GetNamedPoints(named, nullptr));
 }
