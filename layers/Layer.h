@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CCoordConverter;
 class CDC;
 class CDbfTable;
 class CDrelDoc;
@@ -150,8 +151,9 @@ public:
 
     // The fields of the attribute table; false when it cannot be read.
     bool ReadFieldList(std::vector<CDbfFieldInfo>& fields) const;
-    // Every point the layer delivers, named by its id field (else field 0).
-    bool GetNamedPoints(std::vector<CNamedPoint>& points) const;
+    // Every point the layer delivers, named by its id field (else field 0);
+    // points kept in degrees come through the map's transform (null: as stored).
+    bool GetNamedPoints(std::vector<CNamedPoint>& points, const CCoordConverter* toMap) const;
     // The name of an object as the status bar shows it: its id field's
     // text, or "<n>" when the table has no such field.
     std::string GetObjectName(CFeatureSource& source, int record) const;

@@ -121,13 +121,14 @@ bool CLayer::ReadFieldList(std::vector<CDbfFieldInfo>& fields) const
     return true;
 }
 
-bool CLayer::GetNamedPoints(std::vector<CNamedPoint>& points) const
+bool CLayer::GetNamedPoints(std::vector<CNamedPoint>& points, const CCoordConverter* toMap) const
 {
     points.clear();
     CLayerReader reader;
     if (!reader.OpenLayer(this))
         return false;
     CFeatureSource& source = *reader.GetSource();
+    source.SetReadConverter(toMap);
     const int field = source.GetTable().FindField(m_idField);
     points.reserve(static_cast<size_t>(std::max(source.GetTable().GetRecordCount(), 0)));
     CMapPoint point;

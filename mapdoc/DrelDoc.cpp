@@ -10,6 +10,7 @@
 #include "mapdoc/DocumentHost.h"
 #include "mapdoc/ExtensionHooks.h"
 #include "mapdoc/LayerDataAccess.h"
+#include "mapdoc/MapUnitsConverter.h"
 #include "mapdoc/PlacemarkRecord.h"
 #include "mapdoc/SearchDialogs.h"
 #include "platform/Codepage.h"
@@ -290,8 +291,7 @@ void CDrelDoc::ReadSettings(const CIniFile& ini)
     if (ScanRealsC(ini.GetString("Map", "Limits", "", kLimitsCap), limits, 4) == 4)
         s.limits = CMapRect(FromStoredReal(limits[0]), FromStoredReal(limits[1]), FromStoredReal(limits[2]),
                             FromStoredReal(limits[3]));
-    if (s.mapUnits == kUnitsDegrees)
-        ComputeMetresPerDegree();
+    ComputeMetresPerDegree();
 
     m_bookmarkNames.clear();
     m_bookmarkExtents.clear();
@@ -353,12 +353,17 @@ void CDrelDoc::WriteSettings(CIniFile& ini) const
 
 void CDrelDoc::ComputeMetresPerDegree()
 {
+    if (m_settings.mapUnits != kUnitsDegrees)
+        return;
     // An empty extent is reversed by the largest double: its centre is (0, 0).
     const CMapRect& r = m_settings.limits;
     const double cx = (r.left + r.right) / 2;
     const double cy = (r.top + r.bottom) / 2;
-    if (!(cx >= -180 && cx <= 180 && cy >= -90 && cy <= 90))
+    if (!(cx >= -180 && cx <= 180 && cy >= -90 && cy <= 90)) {
+        m_metresPerDegreeX = kDefaultMetresPerDegreeX;
+        m_metresPerDegreeY = kDefaultMetresPerDegreeY;
         return;
+    }
     m_metresPerDegreeX = 1000 * GreatCircleDistanceKm(cx - 0.5, cy, cx + 0.5, cy);
     m_metresPerDegreeY = 1000 * GreatCircleDistanceKm(cx, cy - 0.5, cx, cy + 0.5);
 }
@@ -815,6 +820,7 @@ bool CDrelDoc::GrowMapExtent(const CLayer& layer)
         limits.UnionRect(limits, extent);
     if (limits == before)
         return false;
+    ComputeMetresPerDegree();
     SetModifiedFlag();
     UpdateAllViews(kHintOverview);
     return true;
@@ -1031,6 +1037,13 @@ void CDrelDoc::FillBookmarkCombo()
 
 // ------------------------------------------------------------ coordinate system
 
+void CDrelDoc::SetMapUnits(int units)
+{
+    m_settings.mapUnits = units;
+    SetCoordSystem(units == kUnitsDegrees ? 0 : 1);
+    ComputeMetresPerDegree();
+}
+
 void CDrelDoc::SetCoordSystem(int code)
 {
     if (code == m_coordSystem)
@@ -1038,10 +1051,12 @@ void CDrelDoc::SetCoordSystem(int code)
     m_toMap.reset();
     m_toGeo.reset();
     m_coordSystem = code;
-    if (code != 0) {
-        m_toMap = CreateCoordConverter(kCoordGeographic, code);
-        m_toGeo = CreateCoordConverter(code, kCoordGeographic);
-    }
+    if (code == 0)
+        return;
+    if (auto step = CreateCoordConverter(kCoordGeographic, code))
+        m_toMap = std::make_unique<CMapUnitsConverter>(std::move(step), m_settings, CMapUnitsConverter::kGeoToMap);
+    if (auto step = CreateCoordConverter(code, kCoordGeographic))
+        m_toGeo = std::make_unique<CMapUnitsConverter>(std::move(step), m_settings, CMapUnitsConverter::kMapToGeo);
 }
 
 void CDrelDoc::GeoToMap(CMapPoint& point) const
@@ -1060,14 +1075,7 @@ void CDrelDoc::MapToGeo(CMapPoint& point) const
 
 double CDrelDoc::UnitFactor() const
 {
-    switch (m_settings.mapUnits) {
-    case kUnitsKilometres:
-        return 1000;
-    case kUnitsNauticalMiles:
-        return 1853;
-    default:
-        return 1;
-    }
+    return MetresPerGridUnit(m_settings.mapUnits);
 }
 
 void CDrelDoc::GetMetresPerUnit(double& x, double& y) const

@@ -181,7 +181,11 @@ public:
     const CMapRect& GetBookmarkExtent(int index) const { return m_bookmarkExtents.at(static_cast<size_t>(index)); }
     void FillBookmarkCombo();
 
-    // Coordinate system of the map (0 none) and its transforms.
+    // The map's units; a map in degrees has no coordinate system, any
+    // other is taken to be in system 1. Metres per degree follow.
+    void SetMapUnits(int units);
+    // Coordinate system of the map (0 none) and its transforms, which give
+    // and take the map's own units.
     int GetCoordSystem() const { return m_coordSystem; }
     void SetCoordSystem(int code);
     void GeoToMap(CMapPoint& point) const;
@@ -207,6 +211,11 @@ public:
     const CMapSettings& Settings() const { return m_settings; }
     double GetMetresPerDegreeX() const { return m_metresPerDegreeX; }
     double GetMetresPerDegreeY() const { return m_metresPerDegreeY; }
+    // A map in degrees measures a degree at the centre of its extent, as
+    // opening it does; called whenever the extent or the units change, so a
+    // map measures and draws the same before it is saved and after it is
+    // reopened.
+    void ComputeMetresPerDegree();
     // The views never zoom below it.
     double GetMinUnitsPerPixel() const { return m_minUnitsPerPixel; }
     void SetMinUnitsPerPixel(double minimum) { m_minUnitsPerPixel = minimum; }
@@ -217,7 +226,6 @@ public:
 private:
     void ReadSettings(const CIniFile& ini);
     void WriteSettings(CIniFile& ini) const;
-    void ComputeMetresPerDegree();
     int SpanAt(int index) const;
     int ParentIndexOf(int index) const;
     bool PassesLegendType(const CLayer& layer) const;
@@ -234,8 +242,10 @@ private:
     std::vector<std::string> m_bookmarkNames;
     std::vector<CMapRect> m_bookmarkExtents;
     CLayerArray m_layers;
-    double m_metresPerDegreeX = 63530;
-    double m_metresPerDegreeY = 111320;
+    static constexpr double kDefaultMetresPerDegreeX = 63530;
+    static constexpr double kDefaultMetresPerDegreeY = 111320;
+    double m_metresPerDegreeX = kDefaultMetresPerDegreeX;
+    double m_metresPerDegreeY = kDefaultMetresPerDegreeY;
     std::unique_ptr<CCoordConverter> m_toMap;
     std::unique_ptr<CCoordConverter> m_toGeo;
 

@@ -75,10 +75,14 @@ bool ReadAddress(const CDbfTable& table, const CAddressFields& fields, uint32_t&
     return MakeAddressKey(AtollC(number), letter, key);
 }
 
-// The layer's data through the reader; null when there is no layer or its data do not open.
-CFeatureSource* OpenLayerData(CLayer* layer, CLayerReader& reader)
+// The layer's data through the reader, in the map's coordinates; null
+// when there is no layer or its data do not open.
+CFeatureSource* OpenLayerData(CLayer* layer, CLayerReader& reader, const CDrelDoc& document)
 {
-    return layer && reader.OpenLayer(layer) ? reader.GetSource() : nullptr;
+    if (!layer || !reader.OpenLayer(layer))
+        return nullptr;
+    reader.GetSource()->SetReadConverter(document.GetGeoToMapConverter());
+    return reader.GetSource();
 }
 
 } // namespace
@@ -88,7 +92,7 @@ bool CStreetLookup::LoadStreetNames()
     CLayer* layer = m_document.GetStreetsLayer();
     CWaitCursor wait;
     CLayerReader reader;
-    CFeatureSource* data = OpenLayerData(layer, reader);
+    CFeatureSource* data = OpenLayerData(layer, reader, m_document);
     if (!data)
         return false;
     CFeatureSource& source = *data;
@@ -216,7 +220,7 @@ bool CStreetLookup::LoadAddressTable(CAddressTable& table, int64_t streetCode)
 {
     table.clear();
     CLayerReader reader;
-    CFeatureSource* data = OpenLayerData(m_document.GetAddressesLayer(), reader);
+    CFeatureSource* data = OpenLayerData(m_document.GetAddressesLayer(), reader, m_document);
     if (!data)
         return false;
     CFeatureSource& source = *data;
@@ -268,7 +272,7 @@ void CStreetLookup::LabelStreetAddresses(int64_t streetCode, CDrelView& view)
         return;
     CLayer* layer = m_document.GetAddressesLayer();
     CLayerReader reader;
-    CFeatureSource* data = OpenLayerData(layer, reader);
+    CFeatureSource* data = OpenLayerData(layer, reader, m_document);
     if (!data)
         return;
     CFeatureSource& source = *data;
@@ -311,7 +315,7 @@ int64_t CStreetLookup::GetStreetCode(int record)
         return 0;
     CLayer* layer = m_document.GetStreetsLayer();
     CLayerReader reader;
-    CFeatureSource* data = OpenLayerData(layer, reader);
+    CFeatureSource* data = OpenLayerData(layer, reader, m_document);
     if (!data)
         return 0;
     CFeatureSource& source = *data;

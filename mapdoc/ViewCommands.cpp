@@ -178,6 +178,7 @@ void CDrelView::ShowObjectsAt()
                 return;
             CFeatureSource& source = *reader.GetSource();
             source.SetQueryRect(&box);
+            source.SetReadConverter(GetGeoToMapConverter());
             CMapPoint p;
             while (hits.size() < kMaxObjectsAtPoint && source.ReadNextPoint(p)) {
                 if (p.x < box.left || p.x > box.right || p.y < box.bottom || p.y > box.top)

@@ -121,7 +121,7 @@ private:
 
 } // namespace
 
-CGrainDistance::CGrainDistance(CDrelDoc& document)
+CGrainDistance::CGrainDistance(CDrelDoc& document) : m_document(document)
 {
     network.LoadSettings(document);
     network.gapLimit = 20.0;
@@ -136,7 +136,10 @@ CGrainDistance::CGrainDistance(CDrelDoc& document)
 bool CGrainDistance::ReadSettlement(int record, CMapPoint& point) const
 {
     CLayerReader reader;
-    return settlements && record >= 0 && reader.OpenLayer(settlements) && reader.GetSource()->ReadPoint(record, point);
+    if (!settlements || record < 0 || !reader.OpenLayer(settlements))
+        return false;
+    reader.GetSource()->SetReadConverter(m_document.GetGeoToMapConverter());
+    return reader.GetSource()->ReadPoint(record, point);
 }
 
 void CGrainDistance::RouteToEach(CLayer* layer, const std::string& filter, const CMapPoint& from,
@@ -147,7 +150,7 @@ void CGrainDistance::RouteToEach(CLayer* layer, const std::string& filter, const
     std::vector<CNamedPoint> targets;
     {
         CFilterSwap swap(*layer, filter);
-        if (!layer->GetNamedPoints(targets))
+        if (!layer->GetNamedPoints(targets, m_document.GetGeoToMapConverter()))
             return;
     }
     for (const CNamedPoint& target : targets) {

@@ -78,6 +78,8 @@ public:
     GrainDistance::CResult Compute(int crop, const CMapPoint& from);
 
 private:
+    const CDrelDoc& m_document;
+
     // Routes to each point of the layer under the filter; keep is told the
     // name, the length and the route of each one routed.
     void RouteToEach(CLayer* layer, const std::string& filter, const CMapPoint& from,

@@ -6,6 +6,7 @@
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
+#include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "platform/AppFolders.h"
 #include "platform/Codepage.h"
@@ -30,11 +31,12 @@ const char kIniName[] = "mplan.ini";
 const char kResultLines[] = "Results_l.gdb";
 const char kResultPoints[] = "Results_p.gdb";
 
-// Every point of the layer with what the selection reads of its record;
-// hasRouteField tells whether the route field exists. False, after
+// Every point of the layer in map coordinates (a table of degrees through
+// toMap) with what the selection reads of its record; hasRouteField tells
+// whether the route field exists. False, after
 // message 1007, when the layer cannot be read.
 bool ReadTaskRecords(CLayer& layer, const CPlanningTask& task, const std::string& numberField,
-                     std::vector<CTaskRecord>& records, bool& hasRouteField)
+                     const CCoordConverter* toMap, std::vector<CTaskRecord>& records, bool& hasRouteField)
 {
     CLayerReader reader;
     if (!reader.OpenLayer(&layer)) {
@@ -42,6 +44,7 @@ bool ReadTaskRecords(CLayer& layer, const CPlanningTask& task, const std::string
         return false;
     }
     CFeatureSource& source = *reader.GetSource();
+    source.SetReadConverter(toMap);
     const CDbfTable& table = source.GetTable();
     const auto field = [&](const std::string& name) { return name.empty() ? -1 : table.FindField(name); };
     const int route = field(task.routeField), flag = field(task.flagField), number = field(numberField);
@@ -185,7 +188,9 @@ int CRoutePoints::RunPlanning(CPlanningTask& task, CDrelView& view)
         task.taskId == 2 && !task.priorityField.empty() ? task.priorityField : task.numberField;
     std::vector<CTaskRecord> records;
     bool hasRouteField = false;
-    if (!ReadTaskRecords(layer, task, numberField, records, hasRouteField) || records.empty())
+    if (!ReadTaskRecords(layer, task, numberField, view.GetDocument().GetGeoToMapConverter(), records,
+                         hasRouteField) ||
+        records.empty())
         return 0;
     CTaskSelection selection;
     switch (SelectTaskPoints(records, hasRouteField, task.routeValue, selection)) {

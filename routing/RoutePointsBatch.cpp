@@ -29,8 +29,9 @@ int CRoutePoints::ComputeDistanceMatrix(CLayer& layer, const std::string& result
         full = answer == IDYES;
     }
     CWaitCursor wait;
+    const CDrelDoc& document = view.GetDocument();
     std::vector<CNamedPoint> named;
-    if (!layer.GetNamedPoints(named) || named.size() < 2)
+    if (!layer.GetNamedPoints(named, document.GetGeoToMapConverter()) || named.size() < 2)
         return 0;
     std::vector<CMatrixPoint> points(named.size());
     std::vector<std::string> names(named.size());
@@ -39,14 +40,13 @@ int CRoutePoints::ComputeDistanceMatrix(CLayer& layer, const std::string& result
         names[i] = std::move(named[i].name);
     }
     CRouteNetwork network;
-    if (!network.LoadSettings(view.GetDocument()))
+    if (!network.LoadSettings(document))
         return 0;
     if (m_source)
         network.SetLayerSource(m_source);
     CCostMatrix costs;
     if (!network.ComputeDistanceMatrix(points, full, costs))
         return 0;
-    const CDrelDoc& document = view.GetDocument();
     auto km = [&document](const CMapPoint& a, const CMapPoint& b) { return document.GetDistanceKm(a, b); };
     return WriteDistanceTable(resultsPath, names, points, costs, full, km) ? 1 : 0;
 }

@@ -126,11 +126,13 @@ void CCoordFinder::ShowSource()
 }
 
 // The system of a format; the map's own coordinates are those of the
-// map's system when it has one.
+// map's system when it has one and counts in metres. Maps in other units
+// go through their own transforms, which know the units.
 int CCoordFinder::SystemOf(int format) const
 {
     const int system = m_formats[static_cast<size_t>(format)].system;
-    if (system == kMapSystem && m_document.GetCoordSystem() != kCoordGeographic)
+    if (system == kMapSystem && m_document.GetCoordSystem() != kCoordGeographic &&
+        m_document.Settings().mapUnits == kUnitsMetres)
         return m_document.GetCoordSystem();
     return system;
 }

@@ -85,12 +85,12 @@ void WriteMapDefValues(const CMapDefValues& values, CDrelDoc& document)
     s.optimScale = KeptReal(s.optimScale, values.optimScale);
     s.autoRecalcMapExtent = values.autoRecalcMapExtent;
     s.autoLoad = values.autoLoad;
-    if (values.units >= 0 && values.units < kUnitChoices && values.units != s.mapUnits) {
-        s.mapUnits = values.units;
-        document.SetCoordSystem(values.units == kUnitsDegrees ? 0 : 1);
-    }
-    if (!(s.limits == before))
+    if (values.units >= 0 && values.units < kUnitChoices && values.units != s.mapUnits)
+        document.SetMapUnits(values.units);
+    if (!(s.limits == before)) {
+        document.ComputeMetresPerDegree();
         document.UpdateAllViews(kHintOverview);
+    }
 }
 
 bool IsLimitShown(double side)

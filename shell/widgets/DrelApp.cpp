@@ -237,11 +237,8 @@ void CDrelApp::NewMap()
     if (!mapTemplate || !m_unitsPrompt || !m_unitsPrompt(units))
         return;
     DocManager().NewDocument(*mapTemplate, [units](CShellDocument& document) {
-        if (CDrelDoc* map = document.GetMapDocument()) {
-            map->Settings().mapUnits = units;
-            if (units != kUnitsDegrees)
-                map->SetCoordSystem(1);
-        }
+        if (CDrelDoc* map = document.GetMapDocument())
+            map->SetMapUnits(units);
     });
 }
 

@@ -1,6 +1,8 @@
 // The vehicle marker by pixel probes, over the program's own icons.
 
 #include "gps/VehicleMarker.h"
+
+#include "core/CoordConverter.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/MapSettings.h"
@@ -113,6 +115,32 @@ TEST_F(VehicleMarkerTest, NoCourseAndLostDrawTheirSymbolsWithoutArrow)
         EXPECT_EQ(Pixel(0, -4), c.four);
         EXPECT_EQ(Pixel(0, -7), c.seven);
         EXPECT_EQ(Pixel(16, 0), kWhite) << "no arrow";
+    }
+}
+
+// A fix stands where the grid puts it in the map's own units, on maps in
+// metres, kilometres and nautical miles alike.
+TEST_F(VehicleMarkerTest, TheVehicleStandsOnItsGridPointInTheMapsUnits)
+{
+    const double longitude = 25.28, latitude = 54.69;
+    CMapPoint metres(longitude, latitude);
+    CreateCoordConverter(kCoordGeographic, kCoordTm)->ConvertPoint(metres);
+    struct Case {
+        int units;
+        double factor;
+    };
+    for (const Case& c : {Case{kUnitsMetres, 1}, Case{kUnitsKilometres, 1000}, Case{kUnitsNauticalMiles, 1853}}) {
+        SCOPED_TRACE(c.units);
+        doc.SetMapUnits(c.units);
+        const CMapPoint grid(metres.x / c.factor, metres.y / c.factor);
+        const double half = 1000 / c.factor;
+        view.ZoomToRect(CMapRect(grid.x - half, grid.y + half / 2, grid.x + half, grid.y - half / 2), 0);
+        at = view.MapToClient(grid);
+        EXPECT_EQ(at, CPoint(200, 100));
+        Paint();
+        Draw(longitude, latitude, -1, 0);
+        EXPECT_EQ(Pixel(0, 0), kVehicleRed) << "symbol 121 on the point";
+        EXPECT_EQ(Pixel(0, -7), kVehicleRed);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <memory>
 #include <gtest/gtest.h>
 
 TEST(DrelDoc, LayerNamesAreMadeUnique)
@@ -265,6 +266,104 @@ TEST(DrelDoc, MeasuresFollowTheMapUnits)
     CShape ring;
     ring.SetPoints(4, square.GetData());
     EXPECT_DOUBLE_EQ(doc.GetShapeAreaKm2(ring), 63530.0 * 111320.0 * 1e-6);
+}
+
+// The grid gives metres: on maps in kilometres and nautical miles the
+// map's transforms give and take the map's own units, whichever way the
+// units were set.
+TEST(DrelDoc, TheMapsTransformsGiveAndTakeItsOwnUnits)
+{
+    const CMapPoint vilnius(25.28, 54.69);
+    CMapPoint metres = vilnius;
+    CreateCoordConverter(kCoordGeographic, kCoordTm)->ConvertPoint(metres);
+    struct Case {
+        int units;
+        double factor;
+    };
+    for (const Case& c : {Case{kUnitsMetres, 1}, Case{kUnitsKilometres, 1000}, Case{kUnitsNauticalMiles, 1853}}) {
+        for (const bool directly : {false, true}) {
+            CDrelDoc doc;
+            if (directly) {
+                // Set as an older caller does: the units after the system.
+                doc.SetCoordSystem(kCoordTm);
+                doc.Settings().mapUnits = c.units;
+            } else {
+                doc.SetMapUnits(c.units);
+            }
+            ASSERT_EQ(doc.GetCoordSystem(), kCoordTm);
+            CMapPoint p = vilnius;
+            doc.GeoToMap(p);
+            EXPECT_NEAR(p.x, metres.x / c.factor, 1e-9 * metres.x) << c.units;
+            EXPECT_NEAR(p.y, metres.y / c.factor, 1e-9 * metres.y) << c.units;
+            CMapPoint q = vilnius;
+            doc.GetGeoToMapConverter()->ConvertPoint(q);
+            EXPECT_EQ(q, p) << "one transform for every caller";
+            doc.MapToGeo(p);
+            EXPECT_NEAR(p.x, vilnius.x, 1e-6) << c.units;
+            EXPECT_NEAR(p.y, vilnius.y, 1e-6) << c.units;
+            CMapPoint r = CMapPoint(metres.x / c.factor, metres.y / c.factor);
+            doc.GetMapToGeoConverter()->ConvertPoint(r);
+            EXPECT_NEAR(r.x, vilnius.x, 1e-6) << c.units;
+        }
+    }
+    CDrelDoc degrees;
+    degrees.SetMapUnits(kUnitsDegrees);
+    EXPECT_EQ(degrees.GetGeoToMapConverter(), nullptr);
+    EXPECT_EQ(degrees.GetMapToGeoConverter(), nullptr);
+}
+
+// A new map in degrees measures a degree where its extent lies as soon as
+// it has one, as it will when it is reopened.
+TEST(DrelDoc, ANewMapInDegreesMeasuresAsItWillWhenReopened)
+{
+    CTempDir dir;
+    CFakeLayerData data;
+    data.vectorFiles[dir.File("pasaulis.shp")] = CVectorFileInfo{2, "NAME", CMapRect(-180, 90, 180, -90)};
+    data.vectorFiles[dir.File("lietuva.shp")] = CVectorFileInfo{2, "NAME", CMapRect(21, 56.5, 27, 53.5)};
+    CMapPointArray square;
+    for (const CMapPoint& p : {CMapPoint(24, 55), CMapPoint(25, 55), CMapPoint(25, 56), CMapPoint(24, 56)})
+        square.Add(p);
+    const auto reopened = [&](CDrelDoc& doc) {
+        EXPECT_TRUE(doc.OnSaveDocument(dir.File("naujas.map")));
+        auto again = std::make_unique<CDrelDoc>();
+        EXPECT_TRUE(again->OnOpenDocument(dir.File("naujas.map")));
+        return again;
+    };
+    struct Case {
+        const char* first; // the first layer's file, or none
+        double x, y;       // metres per degree of the centre
+    };
+    const Case cases[] = {
+        {nullptr, 1000 * GreatCircleDistanceKm(-0.5, 0, 0.5, 0), 1000 * GreatCircleDistanceKm(0, -0.5, 0, 0.5)},
+        {"pasaulis.shp", 1000 * GreatCircleDistanceKm(-0.5, 0, 0.5, 0), 1000 * GreatCircleDistanceKm(0, -0.5, 0, 0.5)},
+        {"lietuva.shp", 1000 * GreatCircleDistanceKm(23.5, 55, 24.5, 55), 1000 * GreatCircleDistanceKm(24, 54.5, 24, 55.5)},
+    };
+    for (const Case& c : cases) {
+        CDrelDoc doc;
+        doc.SetMapUnits(kUnitsDegrees);
+        if (c.first)
+            ASSERT_NE(doc.AddLayerFromFile(dir.File(c.first), CDrelDoc::kVectorFile), nullptr);
+        EXPECT_DOUBLE_EQ(doc.GetMetresPerDegreeX(), c.x) << (c.first ? c.first : "no layer");
+        EXPECT_DOUBLE_EQ(doc.GetMetresPerDegreeY(), c.y) << (c.first ? c.first : "no layer");
+        const auto again = reopened(doc);
+        EXPECT_EQ(again->GetMetresPerDegreeX(), doc.GetMetresPerDegreeX());
+        EXPECT_EQ(again->GetMetresPerDegreeY(), doc.GetMetresPerDegreeY());
+        EXPECT_EQ(again->GetRingAreaKm2(square), doc.GetRingAreaKm2(square));
+    }
+
+    // A map that turns to degrees measures its extent; one whose centre is
+    // no place on earth keeps the defaults, as it does when opened.
+    CDrelDoc turned;
+    turned.SetMapUnits(kUnitsMetres);
+    turned.Settings().limits = CMapRect(21, 56.5, 27, 53.5);
+    EXPECT_EQ(turned.GetMetresPerDegreeX(), 63530);
+    turned.SetMapUnits(kUnitsDegrees);
+    EXPECT_DOUBLE_EQ(turned.GetMetresPerDegreeX(), 1000 * GreatCircleDistanceKm(23.5, 55, 24.5, 55));
+    turned.Settings().limits = CMapRect(500000, 6200000, 600000, 6100000);
+    turned.ComputeMetresPerDegree();
+    EXPECT_EQ(turned.GetMetresPerDegreeX(), 63530);
+    EXPECT_EQ(turned.GetMetresPerDegreeY(), 111320);
+    EXPECT_EQ(reopened(turned)->GetMetresPerDegreeX(), 63530);
 }
 
 TEST(DrelDoc, CoordinatesShowAsTheStatusBarWritesThem)

@@ -214,7 +214,7 @@ TEST_F(DxfLayerTest, AsPointsAndAsAreas)
     EXPECT_FALSE(blocks.ShowObjectInfoAt(CMapPoint(900, 500), view));
 
     std::vector<CNamedPoint> points;
-    ASSERT_TRUE(names.GetNamedPoints(points));
+    ASSERT_TRUE(names.GetNamedPoints(points, nullptr));
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].name, "Vilnius");
     EXPECT_EQ(points[1].name, "0002");

@@ -5,6 +5,8 @@
 #include "layers/Layer.h"
 #include "layers/LonLatTableSource.h"
 #include "layers/Sublayer.h"
+#include "layers/TrackFields.h"
+#include "layers/TrackStyle.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "platform/DC.h"
@@ -19,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +187,72 @@ TEST_F(LayerPasses, PointTablesInDegreesArePlacedByTheMapsConverter)
     // The window and the back buffer.
     ASSERT_EQ(g_symbols.size(), 2u);
     EXPECT_EQ(g_symbols[0], view->MapToDevice(centre));
+}
+
+// The same sight and track, kept in degrees, drawn on maps in metres,
+// kilometres and nautical miles of the grid: where the grid puts them,
+// in the map's units.
+TEST_F(LayerPasses, PointTablesAndTracksInDegreesLandWhereTheMapsUnitsPutThem)
+{
+    const CMapPoint sight(25.28, 54.69);
+    const CMapPoint fixes[2] = {{25.27, 54.685}, {25.29, 54.695}};
+    const std::string sights = dir.File("sights.dbf");
+    const std::string track = dir.File("trip.trk");
+    {
+        CLonLatTableSource table;
+        ASSERT_TRUE(table.Create(sights, CFeatureSource::kPoint,
+                                 FieldList({{"Lon", 'N', 13, 8}, {"Lat", 'N', 13, 8}}).data()));
+        ASSERT_TRUE(table.AppendPoint(sight, true));
+        CLonLatTableSource trip;
+        ASSERT_TRUE(trip.Create(track, CFeatureSource::kPoint, TrackFieldList().data()));
+        for (const CMapPoint& fix : fixes)
+            ASSERT_TRUE(trip.AppendPoint(fix, true));
+    }
+    const auto gridMetres = [](CMapPoint p) {
+        CreateCoordConverter(kCoordGeographic, kCoordTm)->ConvertPoint(p);
+        return p;
+    };
+    struct Case {
+        int units;
+        double factor;
+    };
+    for (const Case& c : {Case{kUnitsMetres, 1}, Case{kUnitsKilometres, 1000}, Case{kUnitsNauticalMiles, 1853}}) {
+        CDrelDoc map;
+        map.SetMapUnits(c.units);
+        const CMapPoint metres = gridMetres(sight);
+        const CMapPoint centre(metres.x / c.factor, metres.y / c.factor);
+        const double half = 2000 / c.factor;
+        map.Settings().limits = CMapRect(centre.x - half, centre.y + half / 2, centre.x + half, centre.y - half / 2);
+        map.AddLayer(std::make_unique<CLayer>("Sights", sights, CLayer::kPoint), false);
+        auto trip = std::make_unique<CLayer>("Trip", track, CLayer::kTrack);
+        CTrackStyle style;
+        style.symbol = 20;
+        style.lineShown = 1;
+        style.penStyle = PS_SOLID;
+        style.penWidth = 3;
+        style.penColor = kRoad;
+        trip->GetSublayer(0)->m_style = style;
+        map.AddLayer(std::move(trip), false);
+        auto view = MakeView(map);
+        view->ZoomToRect(map.Settings().limits, 0);
+        g_symbols.clear();
+        const QImage drawn = Paint(*view);
+
+        // The sight in the middle, the two fixes of the track, each into the window and the back buffer.
+        std::vector<CPoint> expected;
+        for (const CMapPoint& p : {sight, fixes[0], fixes[1]}) {
+            const CMapPoint m = gridMetres(p);
+            expected.push_back(view->MapToDevice(CMapPoint(m.x / c.factor, m.y / c.factor)));
+            expected.push_back(expected.back());
+        }
+        std::sort(expected.begin(), expected.end(), [](CPoint a, CPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        std::sort(g_symbols.begin(), g_symbols.end(), [](CPoint a, CPoint b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+        EXPECT_EQ(g_symbols, expected) << c.units;
+        EXPECT_EQ(view->MapToClient(centre), CPoint(200, 100)) << c.units;
+        const CMapPoint a = gridMetres(fixes[0]), b = gridMetres(fixes[1]);
+        const CPoint between = view->MapToClient(CMapPoint((a.x + b.x) / 2 / c.factor, (a.y + b.y) / 2 / c.factor));
+        EXPECT_EQ(PixelAt(drawn, between), kRoad) << "the track's line, " << c.units;
+    }
 }
 
 } // namespace

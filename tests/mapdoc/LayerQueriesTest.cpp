@@ -5,10 +5,13 @@
 // search box reaches 80 metres from the click.
 #include "mapdoc/LayerQueries.h"
 
+#include "core/CoordConverter.h"
 #include "core/Shape.h"
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
+#include "layers/LonLatTableSource.h"
+#include "layers/TrackFields.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/MapOverlay.h"
@@ -20,6 +23,7 @@
 #include "platform/NumberText.h"
 #include "platform/VirtualKeys.h"
 #include "platform/WindowSurface.h"
+#include "tests/core/FieldLists.h"
 #include "tests/layers/GdbTestSupport.h"
 #include "tests/mapdoc/DocTestSupport.h"
 #include "tests/mapdoc/ViewTestSupport.h"
@@ -341,6 +345,48 @@ TEST_F(LayerQueriesTest, ALayerOfManyFilesTriesTheTilesInViewInOrderAndKeepsItsO
     EXPECT_EQ(layer->FindNearest(click, view, candidates, nullptr), 0);
 }
 
+// A sight and a track kept in degrees are found and marked where the grid
+// puts them on maps in metres, kilometres and nautical miles.
+TEST_F(LayerQueriesTest, PointTablesAndTracksInDegreesAreFoundInTheMapsUnits)
+{
+    const CMapPoint sight(25.28, 54.69), fix(25.29, 54.695);
+    {
+        CLonLatTableSource table;
+        ASSERT_TRUE(table.Create(dir.File("sights.dbf"), CFeatureSource::kPoint,
+                                 FieldList({{"NAME", 'C', 10, 0}, {"Lon", 'N', 13, 8}, {"Lat", 'N', 13, 8}}).data()));
+        ASSERT_TRUE(table.AppendPoint(sight, true));
+        CLonLatTableSource trip;
+        ASSERT_TRUE(trip.Create(dir.File("trip.trk"), CFeatureSource::kPoint, TrackFieldList().data()));
+        ASSERT_TRUE(trip.AppendPoint(fix, true));
+    }
+    auto sights = std::make_unique<CLayer>("sights", dir.File("sights.dbf"), CLayer::kPoint);
+    CLayer& points = *sights;
+    doc.AddLayer(std::move(sights), false);
+    auto trip = std::make_unique<CLayer>("trip", dir.File("trip.trk"), CLayer::kTrack);
+    CLayer& track = *trip;
+    doc.AddLayer(std::move(trip), false);
+    const auto inGrid = [](CMapPoint p, double factor) {
+        CreateCoordConverter(kCoordGeographic, kCoordTm)->ConvertPoint(p);
+        return CMapPoint(p.x / factor, p.y / factor);
+    };
+    struct Case {
+        int units;
+        double factor;
+    };
+    for (const Case& c : {Case{kUnitsMetres, 1}, Case{kUnitsKilometres, 1000}, Case{kUnitsNauticalMiles, 1853}}) {
+        doc.SetMapUnits(c.units);
+        const CMapPoint atSight = inGrid(sight, c.factor), atFix = inGrid(fix, c.factor);
+        const double half = 2000 / c.factor;
+        view.ZoomToRect(CMapRect(atSight.x - half, atSight.y + half / 2, atSight.x + half, atSight.y - half / 2), 0);
+        EXPECT_EQ(HitTest(points, atSight), 0) << c.units;
+        EXPECT_EQ(HitTest(track, atFix), 0) << c.units;
+        EXPECT_TRUE(points.ShowObjectInfoAt(atSight, view)) << c.units;
+        ASSERT_NE(PointMark(view, 0), nullptr) << c.units;
+        EXPECT_NEAR(PointMark(view, 0)->GetPoint().x, atSight.x, 1e-9 * atSight.x) << c.units;
+        EXPECT_NEAR(PointMark(view, 0)->GetPoint().y, atSight.y, 1e-9 * atSight.y) << c.units;
+    }
+}
+
 TEST_F(LayerQueriesTest, ObjectInformation)
 {
     CLayer& streets = AddShapes("streets", CLayer::kLine, {"0 500, 2000 500", "0 800, 2000 800"});
@@ -607,18 +653,18 @@ TEST_F(LayerQueriesTest, TablesRecordsAndNamedPoints)
     // Named by the id field, else by field 0; only the points read.
     std::vector<CNamedPoint> named;
     points.SetFilter("N <> 1");
-    ASSERT_TRUE(points.GetNamedPoints(named));
+    ASSERT_TRUE(points.GetNamedPoints(named, nullptr));
     ASSERT_EQ(named.size(), 2u);
     EXPECT_EQ(named[1].name, "P2");
     EXPECT_EQ(named[1].x, 1200);
     EXPECT_EQ(named[1].y, 700);
     points.SetFilter("");
     points.SetIdField("N");
-    ASSERT_TRUE(points.GetNamedPoints(named));
+    ASSERT_TRUE(points.GetNamedPoints(named, nullptr));
     ASSERT_EQ(named.size(), 3u);
     EXPECT_EQ(named[1].name, "1");
     points.SetIdField("NONE");
-    ASSERT_TRUE(points.GetNamedPoints(named));
+    ASSERT_TRUE(points.GetNamedPoints(named, nullptr));
     EXPECT_EQ(named[1].name, "P1");
-    EXPECT_FALSE(Add("absent", CLayer::kPoint).GetNamedPoints(named));
+    EXPECT_FALSE(Add("absent", CLayer::kPoint).GetNamedPoints(named, nullptr));
 }

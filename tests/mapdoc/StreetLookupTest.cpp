@@ -2,6 +2,7 @@
 // over street and address layers written by the tests.
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
+#include "layers/LonLatTableSource.h"
 #include "mapdoc/AddressSearch.h"
 #include "mapdoc/AddressTable.h"
 #include "mapdoc/DrelDoc.h"
@@ -330,6 +331,35 @@ TEST_F(StreetLookup, AddressTablesOfTheLayer)
     EXPECT_EQ(result.status, 0);
     EXPECT_FALSE(doc.CollectStreetAddresses(1, "x", result));
     EXPECT_EQ(result.status, -1);
+}
+
+// An address table kept in degrees gives its houses where the map puts
+// them, here on a map in kilometres.
+TEST_F(StreetLookup, AddressesInDegreesAreFoundInTheMapsUnits)
+{
+    doc.SetMapUnits(kUnitsKilometres);
+    CMapPoint house(25.28, 54.69);
+    doc.GeoToMap(house);
+    const std::string path = dir.File("adresai.dbf");
+    {
+        CLonLatTableSource source;
+        source.SetWriteConverter(doc.GetMapToGeoConverter());
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint,
+                                  FieldList({{"CODE", 'N', 8, 0}, {"NUM", 'C', 6, 0}, {"Lon", 'N', 13, 8},
+                                             {"Lat", 'N', 13, 8}})
+                                      .data()));
+        ASSERT_TRUE(source.AppendPoint(house, false));
+        source.GetTable().SetFieldLong(0, 1);
+        source.GetTable().SetField(1, "7");
+        ASSERT_TRUE(source.GetTable().WriteRecord());
+    }
+    doc.AddLayer(std::make_unique<CLayer>("Adresai", path, CLayer::kPoint), false);
+    CAddressTable table;
+    ASSERT_TRUE(doc.LoadAddressTable(table, 1));
+    ASSERT_EQ(table.size(), 1u);
+    // To what a trip to degrees and back leaves: 10 cm.
+    EXPECT_NEAR(table[0].point.x, house.x, 1e-4);
+    EXPECT_NEAR(table[0].point.y, house.y, 1e-4);
 }
 
 TEST_F(StreetLookup, NumberTextEndsWithTheLetterWithoutLetterField)

@@ -2,6 +2,7 @@
 // pixels over 2000 x 1000 metres, five metres a pixel.
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
+#include "layers/LonLatTableSource.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/FoundObject.h"
@@ -13,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/WindowSurface.h"
+#include "tests/core/FieldLists.h"
 #include "tests/layers/GdbTestSupport.h"
 #include "tests/mapdoc/DocTestSupport.h"
 #include "tests/mapdoc/SearchDialogsDouble.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -264,6 +267,28 @@ TEST_F(ViewCommands, ObjectsAtAPointListAtMost200)
     EXPECT_NEAR(dialogs.hits[0].distance, std::hypot(10, 10), 1e-6);
     EXPECT_EQ(dialogs.hits[0].file, "");
     EXPECT_NEAR(dialogs.distance, 1.5 * std::hypot(10, 10), 1e-6);
+}
+
+// A table of degrees lists its points where the map puts them.
+TEST_F(ViewCommands, ObjectsAtAPointFindTablesOfDegrees)
+{
+    doc.SetCoordSystem(kCoordTm);
+    CMapPoint centre(25.28, 54.69);
+    doc.GeoToMap(centre);
+    view.ZoomToRect(CMapRect(centre.x - 1000, centre.y + 500, centre.x + 1000, centre.y - 500), 0);
+    {
+        CLonLatTableSource table;
+        table.SetWriteConverter(doc.GetMapToGeoConverter());
+        ASSERT_TRUE(table.Create(dir.File("vietos.dbf"), CFeatureSource::kPoint,
+                                 FieldList({{"NAME", 'C', 10, 0}, {"Lon", 'N', 13, 8}, {"Lat", 'N', 13, 8}}).data()));
+        ASSERT_TRUE(table.AppendPoint(CMapPoint(centre.x + 10, centre.y + 10), true));
+    }
+    doc.AddLayer(std::make_unique<CLayer>("Vietos", dir.File("vietos.dbf"), CLayer::kPoint), false);
+    view.OnContextMenu(200, 100); // the centre
+    view.ShowObjectsAt();
+    ASSERT_EQ(dialogs.hits.size(), 1u);
+    EXPECT_EQ(dialogs.hits[0].layer->GetName(), "Vietos");
+    EXPECT_NEAR(dialogs.hits[0].distance, std::hypot(10, 10), 0.5);
 }
 
 TEST_F(ViewCommands, TilesOfAManyFileLayerOneByOneAnInterruptEndsSilently)

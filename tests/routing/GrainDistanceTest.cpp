@@ -3,6 +3,7 @@
 
 #include "routing/GrainDistance.h"
 
+#include "core/CoordConverter.h"
 #include "platform/Codepage.h"
 #include "tests/routing/GrainTown.h"
 
@@ -96,6 +97,28 @@ TEST(GrainDistance, FindsTheNearestCentreAndFreeWarehouses)
     EXPECT_TRUE(barley.warehouses.empty()) << "only the island's warehouse takes barley";
     EXPECT_LT(barley.warehouseKm, 0);
     EXPECT_EQ(centres.GetFilter(), "PAV <> \"x\"");
+}
+
+// Places kept in degrees are routed where the map puts them: the nearest
+// centre and warehouses of the places in map coordinates.
+TEST(GrainDistance, PlacesKeptInDegreesAreFoundWhereTheMapPutsThem)
+{
+    CGrainTown town;
+    town.doc.SetCoordSystem(kCoordTm);
+    town.inDegrees = true;
+    town.AddAll();
+    auto calculator = town.Calculator();
+    const std::vector<CSettlement> list = ReadSettlements(calculator->settlements);
+    ASSERT_EQ(list.size(), 2u);
+    CMapPoint from;
+    ASSERT_TRUE(calculator->ReadSettlement(list[0].record, from));
+    EXPECT_NEAR(from.x, 0, 5);
+    EXPECT_NEAR(from.y, 520, 5);
+    const CResult wheat = calculator->Compute(kWheat, from);
+    EXPECT_EQ(wheat.centre, "C near");
+    EXPECT_NEAR(wheat.centreKm, 1.5, 0.005);
+    EXPECT_EQ(wheat.warehouses, (std::vector<std::string>{"W north", "W south"}));
+    EXPECT_NEAR(wheat.warehouseKm, 1.5, 0.005);
 }
 
 TEST(GrainDistance, MissingLayersFindNothing)

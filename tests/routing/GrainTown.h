@@ -7,7 +7,7 @@
 // roads do not reach (the only one taking barley).
 
 #include "core/DbfTable.h"
-#include "layers/GdbSource.h"
+#include "layers/LayerReader.h"
 #include "platform/Codepage.h"
 #include "routing/GrainDistance.h"
 #include "tests/routing/RouteTown.h"
@@ -34,16 +34,23 @@ struct CGrainTown : CRouteTown {
         Street({{0, 700}, {200, 700}}, 12, 13, "200");
     }
 
+    // With inDegrees the places are kept in a table of degrees, taken there
+    // by the map's transform.
     CLayer& AddPlaces(const std::string& name, const std::vector<CGrainPlace>& places)
     {
-        const std::string path = dir.File(std::to_string(doc.GetLayerCount()) + ".gdb");
-        CDbfFieldInfo fields[5];
+        const std::string path = dir.File(std::to_string(doc.GetLayerCount()) + (inDegrees ? ".dbf" : ".gdb"));
+        CDbfFieldInfo fields[7];
         fields[0].Set("PAV", 'C', 20, 0);
         fields[1].Set("KVIECIAI", 'C', 1, 0);
         fields[2].Set("MIEZIAI", 'C', 1, 0);
         fields[3].Set("UZIMTAS", 'C', 1, 0);
-        fields[4].Set("", 0, 0, 0);
-        CGdbSource source;
+        fields[4].Set("Lon", 'N', 13, 8);
+        fields[5].Set("Lat", 'N', 13, 8);
+        fields[6].Set("", 0, 0, 0);
+        CLayerReader writer;
+        EXPECT_TRUE(writer.CreateSource(path));
+        CFeatureSource& source = *writer.GetSource();
+        source.SetWriteConverter(doc.GetMapToGeoConverter());
         EXPECT_TRUE(source.Create(path, CLayer::kPoint, fields));
         for (const CGrainPlace& p : places) {
             EXPECT_TRUE(source.AppendPoint(p.at, false));
@@ -83,5 +90,6 @@ struct CGrainTown : CRouteTown {
     }
 
     CTempDir dir;
+    bool inDegrees = false;
 };
 

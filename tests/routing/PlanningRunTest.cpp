@@ -1,6 +1,7 @@
 // A client-visit run over a point file in the small town: what it writes
 // into the clients' table, the result files, and what the view shows.
 
+#include "core/CoordConverter.h"
 #include "core/DbfTable.h"
 #include "core/FileUtil.h"
 #include "layers/FeatureSource.h"
@@ -107,6 +108,33 @@ TEST_F(PlanningRunTest, NumbersTimesLengthsAndResults)
     CLayerReader lines;
     ASSERT_TRUE(lines.Open(WritableProgramFile("Results_l.gdb")));
     EXPECT_EQ(lines.GetSource()->GetTable().GetRecordCount(), 4);
+}
+
+// A client table kept in degrees is visited where the map puts its points:
+// the same numbers and lengths as the same clients in map coordinates.
+TEST_F(PlanningRunTest, ClientsKeptInDegreesAreVisitedWhereTheMapPutsThem)
+{
+    doc.SetCoordSystem(kCoordTm);
+    const std::vector<CClient> clients = {
+        {2000, 500, "A ", ""}, {0, 500, "B", "S"}, {1000, 1000, "a", ""}, {1000, 500, "B", ""}, {1000, 0, "A", ""}};
+    std::vector<std::vector<Row>> runs;
+    for (const char* file : {"klientai.gdb", "klientai.dbf"}) {
+        const std::string path = dir.File(file);
+        WriteClients(path, clients, 'N', 6, doc.GetMapToGeoConverter());
+        CLayer layer("Klientai", path, CLayer::kPoint);
+        task.layer = &layer;
+        ASSERT_EQ(points->RunPlanning(task, *view), 1) << file;
+        EXPECT_TRUE(user.messages.empty()) << file << ": " << user.messages[0].text;
+        EXPECT_EQ(points->GetLegCount(), 4) << file;
+        EXPECT_NEAR(points->GetTotalLength(), 6, 1e-3) << file;
+        runs.push_back(ReadRows(path));
+    }
+    ASSERT_EQ(runs[1].size(), 5u);
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        EXPECT_EQ(runs[1][i].number, runs[0][i].number) << i;
+        EXPECT_EQ(runs[1][i].length, runs[0][i].length) << i;
+        EXPECT_EQ(runs[1][i].arc, runs[0][i].arc) << i;
+    }
 }
 
 TEST_F(PlanningRunTest, TooFewPointsOrNoTimeRateChangeNothingOrWriteNoTimes)

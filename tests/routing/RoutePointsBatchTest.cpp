@@ -1,29 +1,36 @@
 // The distance matrix of a point file and the network check, run on the
 // route points of a view over the town's network.
 
+#include "core/CoordConverter.h"
 #include "core/DbfTable.h"
+#include "layers/LayerReader.h"
 #include "layers/GdbSource.h"
 #include "platform/Codepage.h"
 #include "platform/Path.h"
 #include "routing/RoutePoints.h"
+#include "tests/core/FieldLists.h"
 #include "tests/routing/RouteTown.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A point file named by its first field.
-std::string WritePoints(const CTempDir& dir, const std::vector<CMapPoint>& points)
+// A point file named by its first field; a ".dbf" file keeps the points
+// in degrees, taken there by toGeo.
+std::string WritePoints(const CTempDir& dir, const std::vector<CMapPoint>& points, const char* file = "points.gdb",
+                        const CCoordConverter* toGeo = nullptr)
 {
-    const std::string path = dir.File("points.gdb");
-    CDbfFieldInfo fields[2];
-    fields[0].Set("ID", 'C', 10, 0);
-    fields[1].Set("", 0, 0, 0);
-    CGdbSource source;
-    EXPECT_TRUE(source.Create(path, CLayer::kPoint, fields));
+    const std::string path = dir.File(file);
+    const auto fields = FieldList({{"ID", 'C', 10, 0}, {"Lon", 'N', 13, 8}, {"Lat", 'N', 13, 8}});
+    CLayerReader writer;
+    EXPECT_TRUE(writer.CreateSource(path));
+    CFeatureSource& source = *writer.GetSource();
+    source.SetWriteConverter(toGeo);
+    EXPECT_TRUE(source.Create(path, CLayer::kPoint, fields.data()));
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_TRUE(source.AppendPoint(points[i], false));
         source.GetTable().SetField(0, "P" + std::to_string(i + 1));
@@ -75,6 +82,41 @@ TEST(RouteImportedPoints, TheAnswerChoosesTheRows)
         EXPECT_EQ(Pairs(results), c.pairs) << c.answer;
         EXPECT_EQ(PathExists(results), !c.pairs.empty()) << c.answer;
     }
+}
+
+// Imported points kept in degrees are routed where the map puts them: the
+// distances of the points in map coordinates, to what a trip through
+// degrees and back leaves of them.
+TEST(RouteImportedPoints, PointsInDegreesGiveTheDistancesOfThePointsInTheMap)
+{
+    CRouteTownView town;
+    town.doc.SetCoordSystem(kCoordTm);
+    CTempDir dir;
+    std::vector<std::vector<std::string>> pairs;
+    std::vector<std::vector<double>> km;
+    for (const char* file : {"points.gdb", "points.dbf"}) {
+        const std::string results = dir.File(std::string("Results-") + file + ".dbf");
+        town.user.answers = {IDYES};
+        EXPECT_EQ(town.points->RouteImportedPoints(WritePoints(dir, kThree, file, town.doc.GetMapToGeoConverter()),
+                                                   results, *town.view),
+                  1)
+            << file;
+        pairs.push_back(Pairs(results));
+        km.emplace_back();
+        CDbfTable table;
+        EXPECT_TRUE(table.Open(results)) << file;
+        for (int n = 0; n < table.GetRecordCount(); ++n) {
+            table.GoToRecord(n);
+            std::string dist;
+            table.GetFieldString(2, dist);
+            km.back().push_back(std::atof(dist.c_str()));
+        }
+    }
+    EXPECT_EQ(pairs[0].size(), 6u);
+    EXPECT_EQ(pairs[1], pairs[0]);
+    ASSERT_EQ(km[1].size(), km[0].size());
+    for (size_t i = 0; i < km[0].size(); ++i)
+        EXPECT_NEAR(km[1][i], km[0][i], 0.005) << pairs[0][i];
 }
 
 TEST(RouteImportedPoints, WritesNothingWhenItCannotOrMayNot)

@@ -170,6 +170,36 @@ TEST_F(CoordFinder, TheMapPointOfEachFormat)
     }
 }
 
+// On maps in kilometres and nautical miles the map's own coordinates are
+// in those units, whichever system they were typed in (to what a trip
+// through degrees leaves: 10 cm).
+TEST_F(CoordFinder, PlanarSystemsComeInTheMapsUnits)
+{
+    const CMapPoint lks = Converted(kVilnius, kCoordGeographic, kCoordTm);
+    const CMapPoint local = Converted(kVilnius, kCoordGeographic, kCoordLocal);
+    for (const int units : {kUnitsKilometres, kUnitsNauticalMiles}) {
+        SCOPED_TRACE(units);
+        const double factor = units == kUnitsKilometres ? 1000 : 1853;
+        doc.SetMapUnits(units);
+        CCoordFinder finder(doc);
+        finder.Start(CMapRect(0, 1, 2, 0));
+        finder.SelectFormat(4);
+        finder.SetPlanar(local);
+        CMapPoint point;
+        ASSERT_TRUE(finder.TakeMapPoint(point));
+        ExpectNear(point, CMapPoint(lks.x / factor, lks.y / factor), 0.1 / factor);
+        finder.SelectFormat(3);
+        ExpectNear(finder.GetPlanar(), CMapPoint(lks.x / factor, lks.y / factor), 0.1 / factor);
+        finder.SetPlanar(CMapPoint(lks.x / factor, lks.y / factor));
+        finder.SelectFormat(4);
+        ExpectNear(finder.GetPlanar(), local, 0.1);
+        finder.SelectFormat(0);
+        finder.SetGeographic(kVilnius);
+        ASSERT_TRUE(finder.TakeMapPoint(point));
+        ExpectNear(point, CMapPoint(lks.x / factor, lks.y / factor), 0.1 / factor);
+    }
+}
+
 TEST_F(CoordFinder, TheLimitsAskAndTheViewZoomsOnlyWhenCoarser)
 {
     const CMapRect limits(0, 1000, 2000, 0);

@@ -1,5 +1,6 @@
 #include "settings/MapSheetRules.h"
 
+#include "core/CoordConverter.h"
 #include "mapdoc/DocumentObserver.h"
 #include "shell/FieldText.h"
 #include "tests/settings/TownMap.h"
@@ -248,6 +249,24 @@ TEST_F(MapSheetRulesTest, AChangedExtentGoesToTheViews)
     EXPECT_EQ(s.autoLoad, 1);
     EXPECT_EQ(s.autoRecalcMapExtent, 0);
     EXPECT_EQ(hints.hints, std::vector<uint32_t>{kHintOverview});
+}
+
+// A map in degrees measures a degree where the sheet puts its extent, and
+// a map turned to degrees where its extent lies, as when it is reopened.
+TEST_F(MapSheetRulesTest, MetresPerDegreeFollowTheExtentAndTheUnits)
+{
+    const double x55 = 1000 * GreatCircleDistanceKm(23.5, 55, 24.5, 55);
+    doc.Settings().mapUnits = kUnitsMetres;
+    CMapDefValues values = ReadMapDefValues(doc);
+    values.limits = CMapRect(21, 56.5, 27, 53.5);
+    values.units = kUnitsDegrees;
+    WriteMapDefValues(values, doc);
+    EXPECT_DOUBLE_EQ(doc.GetMetresPerDegreeX(), x55);
+    EXPECT_DOUBLE_EQ(doc.GetMetresPerDegreeY(), 1000 * GreatCircleDistanceKm(24, 54.5, 24, 55.5));
+
+    values.limits = CMapRect(-1, 1, 1, -1);
+    WriteMapDefValues(values, doc);
+    EXPECT_DOUBLE_EQ(doc.GetMetresPerDegreeX(), 1000 * GreatCircleDistanceKm(-0.5, 0, 0.5, 0));
 }
 
 TEST_F(MapSheetRulesTest, RecalculatingTakesTheLayersExtentWhenThereIsOne)

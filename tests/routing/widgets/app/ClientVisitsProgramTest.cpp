@@ -6,6 +6,7 @@
 #include "core/DbfTable.h"
 #include "core/FileUtil.h"
 #include "layers/Layer.h"
+#include "layers/LayerQueries.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "platform/AppFolders.h"
@@ -152,4 +153,52 @@ TEST_F(ClientVisitsProgramTest, ClientsOfTheLegendsPointLayerAreVisited)
     EXPECT_EQ(times, (std::vector<std::string>{"08:00", "08:09", "08:17", "08:26", "08:34"}));
     EXPECT_TRUE(FileExists(UserFile("Results_l.gdb")));
     EXPECT_TRUE(FileExists(UserFile("Results_p.gdb")));
+}
+
+// The demo's sights are a table of degrees on a map in metres: the run
+// takes them where the map draws them and makes its tour, the same tour
+// as over the same points stored in map coordinates.
+TEST_F(ClientVisitsProgramTest, TheDemosSightsInDegreesAreVisited)
+{
+    std::string error;
+    ASSERT_TRUE(MakeDemoMap(town.Path(), CDemoOptions(), error)) << error;
+    ASSERT_TRUE(Start({town.File(CDemoMapWriter::kMapFile)}));
+    Settle();
+    ASSERT_TRUE(MapWindow());
+    CLayer* sights = Map().Layers().FindByName(Utf8ToCp1257("Lankytinos vietos"));
+    ASSERT_TRUE(sights);
+    std::vector<CNamedPoint> inMap;
+    ASSERT_TRUE(sights->GetNamedPoints(inMap, Map().GetGeoToMapConverter()));
+    ASSERT_GE(inMap.size(), 2u);
+    std::vector<CClient> copies;
+    for (const CNamedPoint& p : inMap)
+        copies.push_back({p.x, p.y, "", ""});
+    WriteClients(town.File("copies.gdb"), copies);
+    CLayer* copy = Map().AddLayerFromFile(town.File("copies.gdb"), CDrelDoc::kVectorFile, "Kopijos");
+    ASSERT_TRUE(copy);
+
+    const auto visit = [&](CLayer* layer) {
+        MapWindow()->GetLegend()->SelectLayer(layer);
+        WithModal([&] { Run(30279); },
+                  [&](QWidget& dialog) {
+                      for (int id : {1012, 1021, 1022, 1024}) {
+                          auto* combo = FindControl<QComboBox>(&dialog, id);
+                          ASSERT_TRUE(combo);
+                          combo->setCurrentIndex(0);
+                      }
+                      QTest::mouseClick(FindControl<QAbstractButton>(&dialog, IDOK), Qt::LeftButton);
+                  });
+        Settle();
+    };
+    visit(sights);
+    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : Cp1257ToUtf8(shown[0]));
+    ASSERT_TRUE(Points());
+    EXPECT_EQ(Points()->GetLegCount(), static_cast<int>(inMap.size())) << "a closed tour";
+    const double sightsKm = Points()->GetTotalLength();
+    EXPECT_GT(sightsKm, 1);
+    SaveScreenshot(*frame, "client-visits-app-sights");
+
+    visit(copy);
+    EXPECT_TRUE(shown.empty()) << (shown.empty() ? "" : Cp1257ToUtf8(shown[0]));
+    EXPECT_NEAR(Points()->GetTotalLength(), sightsKm, 1e-6);
 }
