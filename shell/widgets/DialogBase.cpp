@@ -5,8 +5,19 @@
 #include "shell/widgets/DataExchange.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
+
+int CaptionFrameWidth(const QWidget& window)
+{
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + 4 * bar;
+}
 
 CDialogBase::CDialogBase(QWidget* parent) : QDialog(parent) {}
 
@@ -63,6 +74,11 @@ void CDialogBase::showEvent(QShowEvent* event)
         m_initialized = true;
         OnInitDialog();
         ConnectButtons();
+        // A title the window manager would cut in the middle.
+        const int frame = frameGeometry().width() - geometry().width();
+        const int wide = CaptionFrameWidth(*this) - frame;
+        if (width() < wide && maximumWidth() >= wide)
+            resize(wide, height());
     }
     QDialog::showEvent(event);
 }
