@@ -19,6 +19,14 @@ int CaptionFrameWidth(const QWidget& window)
     return QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + 4 * bar;
 }
 
+void WidenForWholeTitle(QWidget& window)
+{
+    const int frame = window.frameGeometry().width() - window.geometry().width();
+    const int wide = CaptionFrameWidth(window) - frame;
+    if (window.width() < wide && window.maximumWidth() >= wide)
+        window.resize(wide, window.height());
+}
+
 CDialogBase::CDialogBase(QWidget* parent) : QDialog(parent) {}
 
 int CDialogBase::DoModal()
@@ -74,11 +82,6 @@ void CDialogBase::showEvent(QShowEvent* event)
         m_initialized = true;
         OnInitDialog();
         ConnectButtons();
-        // A title the window manager would cut in the middle.
-        const int frame = frameGeometry().width() - geometry().width();
-        const int wide = CaptionFrameWidth(*this) - frame;
-        if (width() < wide && maximumWidth() >= wide)
-            resize(wide, height());
     }
     QDialog::showEvent(event);
 }
