@@ -205,6 +205,7 @@ TEST_F(TableWindowAppTest, QuittingFromATableWindowLeavesTheTableBarOutOfTheNext
     ASSERT_TRUE(Start({mapPath}));
     Settle();
     EXPECT_FALSE(BarShown());
+    SaveScreenshot(*frame, "table-window-next-start");
     EXPECT_TRUE(OpenTable(*Streets()));
     EXPECT_TRUE(BarShown());
 }
