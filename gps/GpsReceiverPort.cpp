@@ -17,6 +17,11 @@ bool CGpsReceiverPort::IsOpen() const
     return m_receiver.IsOpen();
 }
 
+bool CGpsReceiverPort::IsReading() const
+{
+    return m_receiver.IsOpen() && m_receiver.IsReaderRunning();
+}
+
 CGpsPosition CGpsReceiverPort::GetLastFix() const
 {
     GpsFix fix;

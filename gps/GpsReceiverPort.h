@@ -10,6 +10,7 @@ public:
     bool Open(IMessageWindow& window, unsigned message) override;
     void Close() override;
     bool IsOpen() const override;
+    bool IsReading() const override;
     CGpsPosition GetLastFix() const override;
 
     CGpsReceiver& Receiver() { return m_receiver; }

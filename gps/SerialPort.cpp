@@ -153,6 +153,9 @@ void CSerialPort::ReaderLoop()
         m_readerRunning.store(false);
     }
     m_readerEnded.notify_all();
+    // Nobody closed the port: the device went away (a receiver unplugged).
+    if (!m_stopReader.load() && m_notifyWindow)
+        m_notifyWindow->PostMessage(WM_GPS_PORT_LOST, reinterpret_cast<uintptr_t>(this), 0);
 }
 
 bool CSerialPort::WaitForReaderEnd(std::chrono::milliseconds timeout)

@@ -87,7 +87,8 @@ public:
     // fewer are held. Reader thread only.
     bool ConsumeReceived(size_t n);
 
-    // The reader runs until Close or until the device hangs up.
+    // The reader runs until Close or until the device hangs up; then it
+    // posts WM_GPS_PORT_LOST to the notify window, once.
     bool IsReaderRunning() const { return m_readerRunning.load(); }
     // Waits until the reader has ended; false on time-out.
     bool WaitForReaderEnd(std::chrono::milliseconds timeout);

@@ -15,6 +15,7 @@ public:
 enum : unsigned {
     WM_GPS_NEW_FIX = 0x407,       // wParam 0, lParam the receiver
     WM_GPS_TERMINAL_TEXT = 0x409, // wParam the port, lParam 0
+    WM_GPS_PORT_LOST = 0x40A,     // the device hung up; wParam the port, lParam 0
 };
 
 // The application's main window; null while there is none. The main frame

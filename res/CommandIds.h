@@ -27,6 +27,10 @@ enum CommandId : int {
     kCmdAppExit = 57665,
     kCmdHelp = 57667,
     kCmdWindowNext = 57680,
+    // The Window menu's list of open windows, the first one also the
+    // menu's list item.
+    kCmdWindowFirstChild = 65280,
+    kCmdWindowLastChild = 65378,
 };
 
 // How many recent files the File menu lists.

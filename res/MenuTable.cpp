@@ -240,6 +240,8 @@ constexpr MenuEntry kMapWindow[] = {
     Command(kCmdWindowCascade, "&Kaskada"),
     Command(kCmdWindowTile, "&Išdėstyti"),
     Command(kCmdWindowNext, "K&itas langas\tCtrl+F6"),
+    Separator(),
+    List(kCmdWindowFirstChild, "Langai"),
 };
 constexpr MenuEntry kMapMenu[] = {
     Popup("&Failas", kMapFile),

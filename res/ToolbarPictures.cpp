@@ -62,13 +62,15 @@ constexpr char kStar[] = "p 806000 0.8 f F0D040 M 8 1 L 9.6 6.4 L 15 8 L 9.6 9.6
                          "L 6.4 6.4 Z .";
 constexpr char kShape[] = "p 2060C0 1.4 f - M 2 13 L 5 4 L 11 7 L 14 2 . "
                           "p 202020 0.8 f FFFFFF R 0.5 11.5 3 3 . R 3.5 2.5 3 3 . R 9.5 5.5 3 3 . R 12.5 0.5 3 3 .";
-constexpr char kRoute[] = "p D08020 2.2 f - M 2.5 13.5 L 5 9 L 10 10 L 13.5 3 . p 303030 0.6 f 30A040 "
-                          "E 2.5 13.5 2 2 . f D03030 E 13.5 3 2 2 .";
-constexpr char kStartFlag[] = "p 303030 1.4 M 3 15.5 L 3 1.5 . p 1A5A1A 0.8 f 30B040 "
+// The route's points wear the colours of their markers on the map: the
+// start red, the finish green, an intermediate point light yellow.
+constexpr char kRoute[] = "p D08020 2.2 f - M 2.5 13.5 L 5 9 L 10 10 L 13.5 3 . p 303030 0.6 f FF0000 "
+                          "E 2.5 13.5 2 2 . f 00FF00 E 13.5 3 2 2 .";
+constexpr char kStartFlag[] = "p 303030 1.4 M 3 15.5 L 3 1.5 . p 202020 0.8 f FF0000 "
                               "M 3.5 2 L 14 2 L 11.5 5.5 L 14 9 L 3.5 9 Z .";
-constexpr char kFinishFlag[] = "p 303030 1.4 M 3 15.5 L 3 1.5 . p 701010 0.8 f D03030 "
+constexpr char kFinishFlag[] = "p 303030 1.4 M 3 15.5 L 3 1.5 . p 202020 0.8 f 00FF00 "
                                "M 3.5 2 L 14 2 L 11.5 5.5 L 14 9 L 3.5 9 Z .";
-constexpr char kMiddleFlag[] = "p 303030 1.4 M 3 15.5 L 3 1.5 . p 103070 0.8 f 3070D0 "
+constexpr char kMiddleFlag[] = "p 303030 1.4 M 3 15.5 L 3 1.5 . p 202020 0.8 f FFFF80 "
                                "M 3.5 2 L 14 2 L 11.5 5.5 L 14 9 L 3.5 9 Z .";
 constexpr char kEditFlag[] = "p 303030 1.4 M 3 15.5 L 3 1.5 . p 806000 0.8 f F0D040 "
                              "M 3.5 2 L 14 2 L 11.5 5.5 L 14 9 L 3.5 9 Z .";

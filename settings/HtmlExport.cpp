@@ -20,6 +20,7 @@ namespace {
 enum HtmlExportMessage : int {
     kNoMemory = 1005,
     kCannotOpenFile = 1007,
+    kNoProgram = 1036,
 };
 
 // Pixels of the circle around a point.
@@ -212,6 +213,6 @@ void ExportMapToHtml(CDrelView& view, const CHtmlExportPrompts& prompts)
         AppMessageBox(kNoMemory);
     for (const CHeldMessages::Message& message : pictureMessages.Messages())
         AppMessageBox(message.text, message.type, message.helpId);
-    if (options.openInBrowser && prompts.openPage)
-        prompts.openPage(path);
+    if (options.openInBrowser && prompts.openPage && !prompts.openPage(path))
+        AppMessageBox(kNoProgram, MB_OK | MB_ICONWARNING);
 }

@@ -51,10 +51,11 @@ struct CHtmlExportPrompts {
     std::function<bool(std::string& path)> askFile;
     // Dialog 362 over the options; false when cancelled.
     std::function<bool(CDrelView& view, CHtmlExportOptions& options)> editOptions;
-    // Shows the written page.
-    std::function<void(const std::string& path)> openPage;
+    // Shows the written page; false when no program could show it.
+    std::function<bool(const std::string& path)> openPage;
 };
 
 // The export command. Message 1005 when the picture cannot be made (the
-// page is written still), 1007 when the page cannot be written.
+// page is written still), 1007 when the page cannot be written, 1036 when
+// no program shows the page.
 void ExportMapToHtml(CDrelView& view, const CHtmlExportPrompts& prompts);

@@ -16,8 +16,6 @@ namespace {
 
 constexpr unsigned kListedDpi[] = {72, 96, 150, 200, 300};
 constexpr double kListedScales[] = {500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000, 500000, 1000000};
-// A tile wider or higher than this has no byte count worth showing.
-constexpr int kMostTilePixels = 16000;
 
 // The messages of the faults that name no range.
 constexpr std::pair<MapExportFault, const char*> kFaultTexts[] = {
@@ -165,11 +163,12 @@ CExportPreview ComputeExportPreview(const CMapExportValues& values, const CExpor
     preview.height = height;
     preview.sizeText = FormatC("%dx%d piks. (%3.1fx%3.1f cm)", width, height, width * 2.54 / values.dpi,
                                height * 2.54 / values.dpi);
+    // Counted in 64 bits, a tile of any size has its count: the bigger the
+    // picture, the more the user needs to see what it takes.
     const int columns = std::max(values.columns, 1), rows = std::max(values.rows, 1);
     const int tileWidth = width / columns, tileHeight = height / rows;
-    if (tileWidth <= kMostTilePixels && tileHeight <= kMostTilePixels)
-        preview.bytesText =
-            FormatByteCount(static_cast<long long>(tileWidth) * tileHeight * (values.colourIndex == 0 ? 3 : 1));
+    preview.bytesText =
+        FormatByteCount(static_cast<long long>(tileWidth) * tileHeight * (values.colourIndex == 0 ? 3 : 1));
     return preview;
 }
 

@@ -33,6 +33,9 @@ public:
     virtual bool Open(IMessageWindow& window, unsigned message) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Open and still reading: false once the device hung up (a receiver
+    // unplugged), which the port tells the window with WM_GPS_PORT_LOST.
+    virtual bool IsReading() const { return IsOpen(); }
     // The last fix decoded, copied under the receiver's lock.
     virtual CGpsPosition GetLastFix() const = 0;
 };

@@ -2,13 +2,17 @@
 
 #include "mapdoc/ExtensionHooks.h"
 #include "platform/AppProfile.h"
+#include "platform/Codepage.h"
 #include "platform/MessageWindow.h"
+#include "platform/UserServices.h"
 #include "shell/GpsHooks.h"
 
 #include <algorithm>
 
 namespace {
 constexpr int kExtensionCodeFirst = 1027;
+constexpr char kPortLostText[] =
+    "Ryšys su GPS imtuvu nutrūko. Stebėjimas baigtas: prijungę imtuvą, vėl pasirinkite \"Pradėti stebėjimą\".";
 CMainFrameCore* g_mainFrameCore = nullptr;
 } // namespace
 
@@ -41,6 +45,9 @@ intptr_t CMainFrameCore::OnMessage(unsigned message, uintptr_t wParam, intptr_t 
     case WM_GPS_TERMINAL_TEXT:
         GpsHooks().ShowTerminalText(wParam);
         return 0;
+    case WM_GPS_PORT_LOST:
+        OnPortLost();
+        return 0;
     default:
         return 0;
     }
@@ -62,6 +69,16 @@ void CMainFrameCore::OnNewFix()
     InvalidateMapViews();
     GpsHooks().RecordTrackFix(m_fix);
     GpsHooks().ShowFixInStatusWindow(m_fix);
+}
+
+void CMainFrameCore::OnPortLost()
+{
+    IGpsReceiverPort* port = GetGpsReceiverPort();
+    // Stopped, or started again, since that reader ended: nothing is lost now.
+    if (!port || !port->IsOpen() || port->IsReading())
+        return;
+    StopGps();
+    AppMessageBox(Utf8ToCp1257(kPortLostText), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrameCore::OnTimer(int id)

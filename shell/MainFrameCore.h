@@ -44,7 +44,7 @@ public:
     // The map views paint again (a new, a lost or no fix).
     void SetInvalidateMapViews(std::function<void()> invalidate) { m_invalidate = std::move(invalidate); }
 
-    // 0x402 to 0x409; the message's result.
+    // 0x402 to 0x40A; the message's result.
     intptr_t OnMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
     void OnTimer(int id);
 
@@ -88,6 +88,8 @@ public:
 
 private:
     void OnNewFix();
+    // The receiver's device hung up: GPS stops and the user is told, once.
+    void OnPortLost();
     void KillWatchdog();
 
     ITimerHost* m_timers;

@@ -481,8 +481,14 @@ void CMapFrameCommands::AddExistingLayers()
 {
     CDocCommands commands = DocumentCommands();
     std::vector<std::string> paths;
-    if (m_dialogs.openFiles && m_dialogs.openFiles(commands.GetAddLayerFilter(), g_addLayerFilter, true, paths))
-        commands.AddLayerFiles(paths);
+    if (!m_dialogs.openFiles || !m_dialogs.openFiles(commands.GetAddLayerFilter(), g_addLayerFilter, true, paths))
+        return;
+    const CMapRect& limits = m_frame.GetMapDocument().Settings().limits;
+    const bool hadExtent = limits.IsValid();
+    // A map that had no extent shows its first layers whole, as after an import.
+    if (commands.AddLayerFiles(paths) > 0 && !hadExtent && limits.IsValid())
+        if (CDrelView* view = m_frame.GetMapView())
+            view->ZoomToFullExtent();
 }
 
 void CMapFrameCommands::ImportLayer()

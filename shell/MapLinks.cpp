@@ -19,10 +19,19 @@ constexpr size_t kPathCap = 260;
 constexpr int kAlreadyLinked = 1068;
 constexpr int kCannotRemoveFile = 1114;
 
+constexpr char kRemovedKey[] = "Removed";
+
 bool Contains(const std::vector<std::string>& names, const std::string& name)
 {
     return std::any_of(names.begin(), names.end(),
                        [&name](const std::string& n) { return EqualsNoCase1257(n, name); });
+}
+
+// The folder holds a link file of that name; letter case is ignored, as
+// the scan ignores it.
+bool HasLinkFile(const std::string& folder, const std::string& fileName)
+{
+    return Contains(FindMatchingFiles(folder + "*.mln"), fileName);
 }
 
 } // namespace
@@ -40,6 +49,9 @@ void CMapLinks::LoadMapLinks()
                 continue;
             seen.push_back(name);
             const std::string linkFile = folder + name;
+            // The user removed the program folder's link of this name.
+            if (GetPrivateProfileInt(kSection, kRemovedKey, 0, linkFile) != 0)
+                continue;
             Append(GetPrivateProfileString(kSection, "Title", "", linkFile, kTitleCap),
                    MakeAbsolutePath(GetPrivateProfileString(kSection, "Path", "", linkFile, kPathCap), programFolder),
                    linkFile);
@@ -86,7 +98,7 @@ int CMapLinks::AddMapLink(const std::string& mapPath)
 
     // A name free in both folders, so the new link shadows no other.
     std::string fileName = plainTitle + ".mln";
-    for (int n = 2; PathExists(FindProgramFile(fileName)) || Contains(m_linkFiles, WritableProgramFile(fileName)); ++n)
+    for (int n = 2; HasLinkFile(GetUserFolder(), fileName) || HasLinkFile(GetProgramFolder(), fileName); ++n)
         fileName = plainTitle + "_" + std::to_string(n) + ".mln";
 
     const std::string relative = MakeRelativePath(mapPath, GetProgramFolder());
@@ -116,7 +128,16 @@ bool CMapLinks::DeleteMapLink(int index)
     if (index < 0 || index >= GetCount())
         return false;
     const std::string& linkFile = m_linkFiles[static_cast<size_t>(index)];
-    if (PathExists(linkFile) && !RemoveFile(linkFile)) {
+    const std::string fileName = GetPathFileName(linkFile);
+    if (HasLinkFile(GetProgramFolder(), fileName)) {
+        // The program folder is not the user's to change: the user folder's
+        // file of the name, which shadows it, says the link is gone.
+        if (!UpdateProgramIniFile(fileName, [](CIniFile& ini) {
+                ini.DeleteSection(kSection);
+                ini.SetInt(kSection, kRemovedKey, 1);
+            }))
+            return false;
+    } else if (PathExists(linkFile) && !RemoveFile(linkFile)) {
         AppMessageBoxArg(kCannotRemoveFile, linkFile, MB_OK | MB_ICONWARNING);
         return false;
     }

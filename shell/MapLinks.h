@@ -8,7 +8,8 @@
 // "MapLink" and the keys "Title" and "Path" (relative to the program
 // folder, or absolute). The user folder is scanned first, then the program
 // folder (a link of the same file name there is the user's copy's
-// original); new and changed links are written into the user folder.
+// original, or the link the user removed); new and changed links are
+// written into the user folder.
 // In memory three arrays by link number: titles, absolute map paths and
 // link file paths. Texts are code page 1257.
 class CMapLinks {
@@ -34,7 +35,10 @@ public:
     // kept) when the file cannot be written.
     bool RenameMapLink(int index, const std::string& title);
     // Removes the link file and the link; false (message 1114, the link
-    // kept) when the file cannot be removed.
+    // kept) when the file cannot be removed. A link the program folder
+    // holds stays removed for this user through the user folder's file of
+    // its name, which then holds only [MapLink] "Removed=1" (false, message
+    // 1045, when it cannot be written).
     bool DeleteMapLink(int index);
     // The path is the map of a link (letter case ignored).
     bool IsMapLinked(const std::string& mapPath) const;

@@ -36,6 +36,13 @@ CSaveRouteDlg::CSaveRouteDlg(CDrelDoc& document, QWidget* parent)
     combo->setFocus();
 }
 
+void CSaveRouteDlg::OnInitDialog()
+{
+    CDialogBase::OnInitDialog();
+    // The title is longer than the one line of controls.
+    WidenForWholeTitle(*this);
+}
+
 void CSaveRouteDlg::DoDataExchange(CDataExchange& dx)
 {
     dx.Text(kLayerCombo, m_name, CSaveRouteRules::kMaxName);

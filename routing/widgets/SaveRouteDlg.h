@@ -21,6 +21,7 @@ public:
     CLayer* GetOrCreateLayer();
 
 protected:
+    void OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void OnOK() override;
 

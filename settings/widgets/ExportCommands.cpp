@@ -29,8 +29,7 @@ void AddExportCommands(CMapFrame& frame, CCommandTable& table)
                                     },
                                     EditHtmlExportOptions,
                                     [](const std::string& path) {
-                                        if (HtmlPageOpener())
-                                            HtmlPageOpener()(path);
+                                        return HtmlPageOpener() && HtmlPageOpener()(path);
                                     }});
     });
     for (const int id : {kCmdExportMap, kCmdExportHtml})
@@ -48,8 +47,8 @@ void RegisterExportCommands()
     (void)registered;
 }
 
-std::function<void(const std::string& path)>& HtmlPageOpener()
+std::function<bool(const std::string& path)>& HtmlPageOpener()
 {
-    static std::function<void(const std::string&)> opener;
+    static std::function<bool(const std::string&)> opener;
     return opener;
 }

@@ -8,4 +8,5 @@
 void RegisterExportCommands();
 
 // Shows a written web page; the installer sets the default program.
-std::function<void(const std::string& path)>& HtmlPageOpener();
+// False when no program could show it.
+std::function<bool(const std::string& path)>& HtmlPageOpener();

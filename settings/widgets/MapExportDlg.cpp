@@ -156,10 +156,15 @@ void CMapExportDlg::BuildControls(int layout)
 
     auto* preview = new QGridLayout;
     preview->addWidget(MakeLabel(this, 0, "Piešinio dydis:"), 0, 0);
-    preview->addWidget(MakeLabel(this, kSizeText, ""), 0, 1);
+    QLabel* size = MakeLabel(this, kSizeText, "");
+    preview->addWidget(size, 0, 1);
     preview->addWidget(MakeLabel(this, 0, "Nesuspausto failo dydis (baitais):"), 1, 0);
     preview->addWidget(MakeLabel(this, kBytesText, ""), 1, 1);
     preview->setColumnStretch(1, 1);
+    // Room for the sizes a picture usually has; a longer text widens the
+    // dialog, whose layout keeps it as wide as its texts.
+    preview->setColumnMinimumWidth(
+        1, size->fontMetrics().horizontalAdvance(QStringLiteral("99999x99999 piks. (999.9x999.9 cm)")));
 
     auto* layoutBox = new QVBoxLayout(this);
     layoutBox->addLayout(picture);
@@ -170,7 +175,6 @@ void CMapExportDlg::BuildControls(int layout)
     layoutBox->addLayout(optimise);
     layoutBox->addLayout(preview);
     layoutBox->addLayout(MakeOkCancelRow());
-    setMinimumWidth(420);
 
     connect(resolution, &QComboBox::activated, this, &CMapExportDlg::OnResolutionChoice);
     connect(scale, &QComboBox::activated, this, &CMapExportDlg::OnScaleChoice);

@@ -92,5 +92,5 @@ void InstallSettingsDialogs(CDrelApp& app)
     }();
     (void)registered;
     RegisterExportCommands();
-    HtmlPageOpener() = [](const std::string& path) { OpenFileWithDefaultProgram(path); };
+    HtmlPageOpener() = [](const std::string& path) { return OpenFileWithDefaultProgram(path); };
 }

@@ -5,8 +5,27 @@
 #include "shell/widgets/DataExchange.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStyle>
+
+int CaptionFrameWidth(const QWidget& window)
+{
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(titleFont).horizontalAdvance(window.windowTitle()) + 4 * bar;
+}
+
+void WidenForWholeTitle(QWidget& window)
+{
+    const int frame = window.frameGeometry().width() - window.geometry().width();
+    const int wide = CaptionFrameWidth(window) - frame;
+    if (window.width() < wide && window.maximumWidth() >= wide)
+        window.resize(wide, window.height());
+}
 
 CDialogBase::CDialogBase(QWidget* parent) : QDialog(parent) {}
 

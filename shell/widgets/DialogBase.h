@@ -5,6 +5,14 @@
 class CDataExchange;
 class QHBoxLayout;
 
+// The width of frame a window needs to show its whole title: the title in
+// the bold title-bar font beside the window's icon and its buttons, each
+// about as wide as the bar is high.
+int CaptionFrameWidth(const QWidget& window);
+// Widens a window narrower than that, unless its width is fixed: the
+// window manager would cut its title in the middle.
+void WidenForWholeTitle(QWidget& window);
+
 // A modal dialog whose controls exchange values with its members: its
 // controls are made and filled in OnInitDialog (before it first shows);
 // the buttons with the ids 1 (OK) and 2 (Cancel) end it through OnOK and

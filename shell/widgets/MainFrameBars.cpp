@@ -273,7 +273,15 @@ void CMainFrameBars::LoadBarState()
 
 void CMainFrameBars::SaveBarState()
 {
+    // A table window shows the table bar only while it is active: the
+    // layout kept is the one the map windows show.
+    CCustomToolBar* tableBar = m_attributeTableFlag ? Bar(kAttributeTableBar) : nullptr;
+    const bool shownForTable = tableBar && !tableBar->isHidden();
+    if (shownForTable)
+        tableBar->setVisible(false);
     const QByteArray state = m_frame.saveState();
+    if (shownForTable)
+        tableBar->setVisible(true);
     CBarState layout;
     layout.state.assign(state.begin(), state.end());
     layout.bars = BarNames();

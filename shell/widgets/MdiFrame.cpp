@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QStyle>
 
+#include <algorithm>
+
 CMdiFrame::CMdiFrame(int resourceId, QWidget* parent)
     : QMainWindow(parent),
       m_resourceId(resourceId),
@@ -32,6 +34,10 @@ CMdiFrame::CMdiFrame(int resourceId, QWidget* parent)
     m_commands.On(kCmdWindowNext, [this] { m_area->activateNextSubWindow(); });
     m_commands.OnUpdateRange(kCmdWindowCascade, kCmdWindowTile, anyChild);
     m_commands.OnUpdate(kCmdWindowNext, anyChild);
+    m_commands.OnRange(kCmdWindowFirstChild, kCmdWindowLastChild,
+                       [this](int id) { ActivateChild(id - kCmdWindowFirstChild); });
+    m_commands.OnUpdateRange(kCmdWindowFirstChild, kCmdWindowLastChild,
+                             [this](CCommandState& state) { UpdateWindowList(state); });
 
     connect(m_area, &QMdiArea::subWindowActivated, this, [this] { OnChildActivated(); });
     OnChildActivated();
@@ -71,6 +77,38 @@ void CMdiFrame::CascadeChildren()
         window->setGeometry(r.left, r.top, r.Width(), r.Height());
         window->raise();
     }
+}
+
+void CMdiFrame::ActivateChild(int index)
+{
+    const QList<CMdiChild*> children = Children();
+    if (index < 0 || index >= children.size())
+        return;
+    CMdiChild* child = children[index];
+    if (child->isMinimized())
+        child->showNormal();
+    m_area->setActiveSubWindow(child);
+}
+
+void CMdiFrame::UpdateWindowList(CCommandState& state)
+{
+    const QList<CMdiChild*> children = Children();
+    const int index = state.GetId() - kCmdWindowFirstChild;
+    if (index == 0) {
+        std::vector<CCommandState::MenuEntry> entries;
+        const int count = std::min(static_cast<int>(children.size()), kCmdWindowLastChild - kCmdWindowFirstChild + 1);
+        for (int i = 0; i < count; ++i) {
+            // The first nine are reached by their digit.
+            QString title = children[i]->windowTitle();
+            title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QString::number(i + 1);
+            entries.push_back({kCmdWindowFirstChild + i, FromQString(number + QLatin1Char(' ') + title)});
+        }
+        state.SetMenuEntries(std::move(entries));
+    }
+    const bool listed = index < children.size();
+    state.Enable(listed);
+    state.SetCheck(listed && children[index] == ActiveChild() ? 1 : 0);
 }
 
 void CMdiFrame::DestroyChildren()

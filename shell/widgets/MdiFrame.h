@@ -19,8 +19,10 @@ class QMdiSubWindow;
 // save and close of the document, the child, this window, the
 // application); it shows the menu and the accelerators of the active
 // child's document kind, or its own when no child is open; the Window
-// menu's cascade, tile and next window are its own commands; closing it
-// asks every modified document and closes them all.
+// menu's cascade, tile and next window are its own commands, and so is
+// its list of the open windows (numbered in the order they were made, the
+// active one checked); closing it asks every modified document and
+// closes them all.
 class CMdiFrame : public QMainWindow, public ICommandTarget {
 public:
     explicit CMdiFrame(int resourceId = 128, QWidget* parent = nullptr);
@@ -67,6 +69,9 @@ protected:
 
 private:
     void OnChildActivated();
+    // The window of that place in the Window menu's list.
+    void ActivateChild(int index);
+    void UpdateWindowList(CCommandState& state);
     // "Kaskada": the shown windows one step apart, each of a useful size.
     void CascadeChildren();
     static int CascadeStep(const QMdiSubWindow& window);

@@ -6,12 +6,12 @@
 #include "shell/DialogFont.h"
 #include "shell/MessageBoxLayout.h"
 #include "shell/widgets/ControlIds.h"
+#include "shell/widgets/DialogBase.h"
 #include "shell/widgets/StaticText.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDialog>
-#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -79,14 +79,8 @@ CMessageBoxDlg::CMessageBoxDlg(QWidget* owner, const std::string& text, const st
     metrics.workAreaWidth = screen ? screen->availableGeometry().width() : 640;
     winId();
     metrics.nonClient = CSize(frameGeometry().width() - geometry().width(), frameGeometry().height() - geometry().height());
-    if (!caption.empty()) {
-        // The title bar's text in a bold font, beside the window's icon and
-        // its buttons, each about as wide as the bar is high.
-        QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
-        titleFont.setBold(true);
-        const int bar = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-        metrics.captionWidth = QFontMetrics(titleFont).horizontalAdvance(windowTitle()) + 4 * bar - metrics.nonClient.cx;
-    }
+    if (!caption.empty())
+        metrics.captionWidth = CaptionFrameWidth(*this) - metrics.nonClient.cx;
 
     const int icon = GetMessageBoxIcon(type);
     QLabel* iconLabel = nullptr;

@@ -160,7 +160,23 @@ TEST_F(SerialPortTest, HangUpEndsTheReader)
     HangUp();
     EXPECT_TRUE(receiver.WaitForReaderEnd(std::chrono::seconds(20)));
     EXPECT_TRUE(receiver.IsOpen());
+    // The window hears of it, once; a close stops a reader without a word.
+    ASSERT_TRUE(window.WaitForCount(WM_GPS_PORT_LOST, 1));
     EXPECT_TRUE(receiver.Close());
+    EXPECT_EQ(window.Count(WM_GPS_PORT_LOST), 1u);
+    for (const CRecordingWindow::Posted& posted : window.Messages())
+        if (posted.message == WM_GPS_PORT_LOST)
+            EXPECT_EQ(posted.wParam, reinterpret_cast<uintptr_t>(static_cast<CSerialPort*>(&receiver)));
+}
+
+TEST_F(SerialPortTest, AClosedPortSaysNothingOfAHangUp)
+{
+    CGpsReceiver receiver;
+    ASSERT_TRUE(receiver.Open(&window, WM_GPS_NEW_FIX, GENERIC_READ));
+    SendToPort(kSentences);
+    ASSERT_TRUE(window.WaitForCount(WM_GPS_NEW_FIX, 1));
+    EXPECT_TRUE(receiver.Close());
+    EXPECT_EQ(window.Count(WM_GPS_PORT_LOST), 0u);
 }
 
 TEST_F(SerialPortTest, WriteOnlyPortWritesAndTimesOut)

@@ -341,7 +341,10 @@ TEST_F(HtmlExportTest, TheCommandWritesAPageABrowserReads)
         }
         return true;
     };
-    prompts.openPage = [&](const std::string& path) { opened.push_back(path); };
+    prompts.openPage = [&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    };
     ExportMapToHtml(view, prompts);
     const std::string pagePath = dir.File(Cp("miesto žemėlapis.html"));
     EXPECT_EQ(opened, std::vector<std::string>{pagePath});
@@ -449,7 +452,10 @@ TEST_F(HtmlExportTest, AFolderThatCannotBeWrittenIsReportedAndLeavesNothing)
     };
     prompts.editOptions = [](CDrelView&, CHtmlExportOptions&) { return true; };
     std::vector<std::string> opened;
-    prompts.openPage = [&](const std::string& page) { opened.push_back(page); };
+    prompts.openPage = [&](const std::string& page) {
+        opened.push_back(page);
+        return true;
+    };
     CHeldMessages held;
     ExportMapToHtml(view, prompts);
     ASSERT_EQ(held.Messages().size(), 1u);
@@ -473,4 +479,26 @@ TEST_F(HtmlExportTest, APictureTooLargeForMemoryIsReportedAndThePageWritten)
     EXPECT_EQ(held.Messages()[0].text, LoadString(1005));
     EXPECT_EQ(FindMatchingFiles(dir.File("*")), std::vector<std::string>{"page.html"});
     EXPECT_NE(ReadWholeFile(dir.File("page.html")).find("width=\"100000\""), std::string::npos);
+}
+
+TEST_F(HtmlExportTest, APageNoProgramCanShowIsSaidOnce)
+{
+    CHtmlExportPrompts prompts;
+    const std::string path = dir.File("page.html");
+    prompts.askFile = [&](std::string& chosen) {
+        chosen = path;
+        return true;
+    };
+    prompts.editOptions = [](CDrelView&, CHtmlExportOptions&) { return true; };
+    int asked = 0;
+    prompts.openPage = [&](const std::string&) {
+        ++asked;
+        return false;
+    };
+    CHeldMessages held;
+    ExportMapToHtml(view, prompts);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(held.Messages().size(), 1u);
+    EXPECT_EQ(held.Messages()[0].text, Utf8ToCp1257("Nėra atitinkamos programos."));
+    EXPECT_TRUE(PathExists(path)) << "the page is written all the same";
 }

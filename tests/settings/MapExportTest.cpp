@@ -271,13 +271,19 @@ TEST(MapExportRules, PreviewShowsSizeAndTileBytes)
              v.rows = v.columns = 2;
          },
          "3125x1563 piks. (26.5x13.2 cm)", "3.659.766"},
-        {"a tile over 16000 pixels wide",
+        {"a tile 20000 pixels wide",
          [](CMapExportValues& v) {
              v.extentChoice = kUserExtent;
              v.left = 0, v.right = 400000, v.bottom = 0, v.top = 10;
              v.columns = 2;
          },
-         "40000x1 piks. (1058.3x0.0 cm)", ""},
+         "40000x1 piks. (1058.3x0.0 cm)", "60.000"},
+        {"a tile of more bytes than 32 bits count",
+         [](CMapExportValues& v) {
+             v.extentChoice = kUserExtent;
+             v.left = 0, v.right = 400000, v.bottom = 0, v.top = 400000;
+         },
+         "40000x40000 piks. (1058.3x1058.3 cm)", "4.800.000.000"},
         {"top below bottom",
          [](CMapExportValues& v) {
              v.extentChoice = kUserExtent;

@@ -42,10 +42,12 @@ public:
         ++closes;
     }
     bool IsOpen() const override { return open; }
+    bool IsReading() const override { return open && reading; }
     CGpsPosition GetLastFix() const override { return fix; }
 
     bool opens = true;
     bool open = false;
+    bool reading = true; // false: the device hung up
     int closes = 0;
     IMessageWindow* opened = nullptr;
     unsigned openMessage = 0;

@@ -2,6 +2,7 @@
 
 #include "mapdoc/ExtensionHooks.h"
 #include "platform/AppProfile.h"
+#include "platform/Codepage.h"
 #include "platform/MessageWindow.h"
 #include "tests/shell/FakeGps.h"
 #include "tests/support/TestSupport.h"
@@ -191,6 +192,38 @@ TEST_F(MainFrameCoreTest, GpsStartBeginsFromNoFix)
     EXPECT_EQ(fix.time, CGpsPosition::kNoTime);
     EXPECT_EQ(hooks.log, (Log{"close replay", "status unset", "show status"})) << "the window shows no fix";
     EXPECT_FALSE(timers.IsRunning(4)) << "no fix, nothing to lose";
+}
+
+// The receiver was unplugged: its reader ended without a stop.
+TEST_F(MainFrameCoreTest, AReceiverThatHungUpStopsTheGpsAndSaysSoOnce)
+{
+    CScriptedUserServices ui;
+    core.StartGps();
+    core.OnMessage(WM_GPS_NEW_FIX, 0, 0);
+    ASSERT_TRUE(core.CanStopGps());
+    hooks.log.clear();
+    invalidations = 0;
+
+    port.reading = false;
+    EXPECT_EQ(core.OnMessage(WM_GPS_PORT_LOST, 0, 0), 0);
+    EXPECT_FALSE(port.open);
+    EXPECT_TRUE(core.CanStartGps());
+    EXPECT_FALSE(core.CanStopGps());
+    EXPECT_FALSE(timers.IsRunning(4));
+    EXPECT_FALSE(core.GetFix().HasPosition());
+    EXPECT_EQ(invalidations, 1);
+    EXPECT_EQ(hooks.log, (Log{"hide status"}));
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, Utf8ToCp1257("Ryšys su GPS imtuvu nutrūko. Stebėjimas baigtas: prijungę imtuvą, "
+                                                "vėl pasirinkite \"Pradėti stebėjimą\"."));
+
+    // Said once; a notice of a reader that ended before a new start is old news.
+    core.OnMessage(WM_GPS_PORT_LOST, 0, 0);
+    port.reading = true;
+    core.StartGps();
+    core.OnMessage(WM_GPS_PORT_LOST, 0, 0);
+    EXPECT_TRUE(port.open);
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST(MainFrameCoreNoReceiver, GpsCommandsHaveNothingToDo)

@@ -153,6 +153,41 @@ TEST_F(MapLinksTest, RenameWritesTheUserCopyAndDeleteRemovesTheFile)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// The program folder is not the user's: a link of it that the user
+// removed, renamed first or not, stays away at the next start, and the
+// program folder's files stay as they were.
+TEST_F(MapLinksTest, ARemovedLinkOfTheProgramFolderStaysRemoved)
+{
+    WriteLink(ProgramFile("Kaunas.mln"), "Kaunas", "kaunas.map");
+    WriteLink(ProgramFile("Vilnius.mln"), "Vilnius", "vilnius.map");
+    WriteLink(ProgramFile("Alytus.mln"), "Alytus", "alytus.map");
+    links.LoadMapLinks();
+    ASSERT_EQ(links.GetCount(), 3);
+    ASSERT_EQ(links.GetTitle(1), "Kaunas");
+    ASSERT_TRUE(links.RenameMapLink(1, "Kauno centras"));
+    EXPECT_TRUE(links.DeleteMapLink(1));
+    ASSERT_EQ(links.GetTitle(1), "Vilnius");
+    EXPECT_TRUE(links.DeleteMapLink(1));
+    ASSERT_EQ(links.GetCount(), 1);
+
+    CMapLinks again;
+    again.LoadMapLinks();
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetTitle(0), "Alytus");
+    EXPECT_EQ(Key(ProgramFile("Kaunas.mln"), "Title"), "Kaunas");
+    EXPECT_EQ(Key(ProgramFile("Vilnius.mln"), "Path"), "vilnius.map");
+
+    // The map linked again gets a link of its own.
+    EXPECT_EQ(again.AddMapLink(ProgramFile("kaunas.map")), 1);
+    CMapLinks third;
+    third.LoadMapLinks();
+    ASSERT_EQ(third.GetCount(), 2);
+    EXPECT_EQ(third.GetTitle(0), "kaunas"); // the user folder's come first
+    EXPECT_EQ(third.GetLinkFilePath(0), UserFile("kaunas_2.mln"));
+    EXPECT_EQ(third.GetTitle(1), "Alytus");
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST_F(MapLinksTest, FailedWritesAreReportedAndChangeNothing)
 {
     WriteLink(ProgramFile("Kaunas.mln"), "Kaunas", "kaunas.map");

@@ -5,7 +5,10 @@
 #include "platform/Codepage.h"
 #include "routing/SaveRoute.h"
 #include "routing/widgets/SaveRouteDlg.h"
+#include "res/ToolbarPictures.h"
 #include "shell/widgets/ControlIds.h"
+#include "shell/widgets/DialogBase.h"
+#include "shell/widgets/ToolbarIcons.h"
 #include "tests/routing/RouteTown.h"
 #include "tests/shell/widgets/ShellWidgetSupport.h"
 
@@ -67,6 +70,7 @@ TEST_F(SaveRouteDialogTest, OffersEditableLineLayersAndRemembersTheName)
     SaveScreenshot(dialog, "routing-30817-save-route");
     EXPECT_EQ(GetControlId(&dialog), 30817);
     EXPECT_EQ(dialog.windowTitle(), Text("Apskaičiuoto maršruto išsaugojimas"));
+    EXPECT_GE(dialog.frameGeometry().width(), CaptionFrameWidth(dialog)) << "the whole title shows";
     const auto labels = dialog.findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels[0]->text(), Text("Irašyti maršrutą į sluoksnį:"));
@@ -253,6 +257,34 @@ TEST_F(RouteDragTest, AMarkerIsDraggedMovedKeptOrDeleted)
     Send(QEvent::MouseButtonRelease, Qt::LeftButton, {200, 40});
     EXPECT_EQ(Point(2).position, CMapPoint(1000, 750));
     EXPECT_EQ(user.beeps, 1);
+}
+
+// The route tools' icons in the menus and on the bar wear the colours of
+// the markers their points get on the map.
+TEST_F(RouteDragTest, TheToolIconsWearTheColoursOfTheirMarkers)
+{
+    ClickIn(13, {100, 103});
+    ClickIn(14, {300, 97});
+    ClickIn(15, {203, 50});
+    ASSERT_EQ(points->Model().GetCount(), 3);
+    widget->UpdateView();
+    Settle();
+    const QImage map = widget->grab().toImage();
+    const struct {
+        int tool;
+        int point;
+    } cases[] = {{30032, 0}, {30033, 1}, {30034, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        // Inside the marker's frame, left of its text.
+        const CRect box = Point(c.point).marker;
+        ASSERT_FALSE(box.IsRectEmpty());
+        const QColor marker = map.pixelColor(box.left + 1, (box.top + box.bottom) / 2);
+        // The middle of the flag's cloth.
+        const ToolbarPicture picture = FindToolbarPicture(c.tool);
+        const QColor flag = PaintToolbarPicture(picture.base, picture.badge, 32).pixelColor(14, 8);
+        EXPECT_EQ(flag.rgb(), marker.rgb()) << flag.name().toStdString() << " " << marker.name().toStdString();
+    }
 }
 
 } // namespace

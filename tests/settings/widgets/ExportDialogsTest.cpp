@@ -119,15 +119,25 @@ TEST_F(MapExportDlgTest, ThePreviewFollowsTheChoices)
     EXPECT_EQ(Text(dialog, 1009), "20000");
     EXPECT_EQ(Text(dialog, 1059), "4000x2000 piks. (52.9x26.5 cm)");
 
-    // A tile over 16000 pixels wide has no byte count.
+    // A large picture has its byte count too, and its texts show whole.
     Type(dialog, 1017, "1600");
-    EXPECT_EQ(Text(dialog, 1060), "");
+    EXPECT_EQ(Text(dialog, 1059), "33329x16665 piks. (52.9x26.5 cm)");
+    EXPECT_EQ(Text(dialog, 1060), "1.666.283.355");
     Type(dialog, 1019, "3");
-    EXPECT_EQ(Text(dialog, 1060), "");
+    EXPECT_EQ(Text(dialog, 1060), "555.394.455");
     Type(dialog, 1019, "4");
-    EXPECT_EQ(Text(dialog, 1060), "") << "a tile over 16000 pixels high";
+    EXPECT_EQ(Text(dialog, 1060), "416.558.340");
     Type(dialog, 1018, "2");
     EXPECT_EQ(Text(dialog, 1060), "208.266.672");
+    Type(dialog, 1017, "100000");
+    Type(dialog, 1018, "1");
+    Type(dialog, 1019, "1");
+    EXPECT_EQ(Text(dialog, 1059), "2083073x1041536 piks. (52.9x26.5 cm)");
+    EXPECT_EQ(Text(dialog, 1060), "6.508.786.560.384");
+    QCoreApplication::processEvents();
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+    SaveScreenshot(dialog, "map-export-359-large");
 }
 
 TEST_F(MapExportDlgTest, RowsOrColumnsOutOfRangeKeepItOpenAndOkKeepsTheValues)

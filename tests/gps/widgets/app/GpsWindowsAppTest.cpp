@@ -205,6 +205,49 @@ TEST_F(GpsWindowsAppTest, TheTerminalShowsTheReceiversText)
     ::close(slave);
 }
 
+// The receiver unplugged while the program follows it: the user hears of
+// it once, and "Pradėti stebėjimą" starts it again.
+TEST_F(GpsWindowsAppTest, AnUnpluggedReceiverIsToldOnceAndStartsAgain)
+{
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    CAppProfile::Instance().WriteString("SerialPorts", "COM4", ::ttyname(slave));
+    receiver.Receiver().SetPort(4);
+    SetGpsReceiverPort(&receiver);
+    ASSERT_TRUE(StartOn(DemoMapPath()));
+    ASSERT_TRUE(IsEnabled(30303));
+    EXPECT_TRUE(Run(30303));
+    ASSERT_TRUE(receiver.IsReading());
+    QWidget* status = Window(330);
+    ASSERT_TRUE(status && status->isVisible());
+    EXPECT_FALSE(IsEnabled(30303));
+    EXPECT_TRUE(IsEnabled(30305));
+
+    ::close(master);
+    ASSERT_TRUE(WaitFor([&] { return !shown.empty(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Ryšys su GPS imtuvu nutrūko. Stebėjimas baigtas: "
+                                                           "prijungę imtuvą, vėl pasirinkite \"Pradėti stebėjimą\".")});
+    EXPECT_FALSE(receiver.IsOpen());
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_FALSE(IsEnabled(30305));
+    ASSERT_TRUE(IsEnabled(30303));
+
+    // Plugged in again.
+    ::close(slave);
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    CAppProfile::Instance().WriteString("SerialPorts", "COM4", ::ttyname(slave));
+    EXPECT_TRUE(Run(30303));
+    EXPECT_TRUE(receiver.IsReading());
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(Run(30305));
+    SetGpsReceiverPort(&port);
+    ::close(master);
+    ::close(slave);
+}
+
 TEST_F(GpsWindowsAppTest, PortParametersReopenTheReceiverAndUnsetTheFix)
 {
     int master = -1, slave = -1;

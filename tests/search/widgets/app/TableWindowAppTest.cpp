@@ -194,6 +194,25 @@ TEST_F(TableWindowAppTest, TheLegendOpensOneWindowPerLayerWithTheTableToolbar)
     EXPECT_TRUE(BarShown());
 }
 
+// The table bar belongs to the table window while it is active: quitting
+// from it keeps the bars as the map window shows them.
+TEST_F(TableWindowAppTest, QuittingFromATableWindowLeavesTheTableBarOutOfTheNextStart)
+{
+    ASSERT_TRUE(Start({mapPath}));
+    Settle();
+    ASSERT_TRUE(Streets());
+    ASSERT_TRUE(OpenTable(*Streets()));
+    ASSERT_TRUE(BarShown());
+    CloseAsUser();
+
+    ASSERT_TRUE(Start({mapPath}));
+    Settle();
+    EXPECT_FALSE(BarShown());
+    SaveScreenshot(*frame, "table-window-next-start");
+    EXPECT_TRUE(OpenTable(*Streets()));
+    EXPECT_TRUE(BarShown());
+}
+
 TEST_F(TableWindowAppTest, TheWindowMarksDeletesAndClosesWithItsMap)
 {
     ASSERT_TRUE(Start({mapPath}));

@@ -111,7 +111,10 @@ protected:
     {
         InstallMainFrameBars();
         InstallSettingsDialogs(app);
-        HtmlPageOpener() = [this](const std::string& path) { opened.push_back(path); };
+        HtmlPageOpener() = [this](const std::string& path) {
+            opened.push_back(path);
+            return browserStarts;
+        };
         LastMapExportValues() = CMapExportValues();
         HtmlExportOptions() = CHtmlExportOptions();
     }
@@ -140,6 +143,7 @@ protected:
     }
 
     std::vector<std::string> opened;
+    bool browserStarts = true;
 };
 
 } // namespace
@@ -242,4 +246,13 @@ TEST_F(ExportAppTest, TheMapIsSavedAsAWebPage)
         << text;
     const QImage picture(QString::fromStdString(ResolvePath(dir.File("demo.png"))));
     EXPECT_EQ(picture.size(), QSize(client.cx, client.cy));
+    EXPECT_TRUE(shown.empty());
+
+    // No program shows the page: the user hears why nothing opened.
+    browserStarts = false;
+    const std::string again = dir.File("again.html");
+    RunAnswering([this] { Run(30359); },
+                 {SaveAs(again, 1), [](QWidget& modal) { FindControl<QPushButton>(&modal, 1)->click(); }});
+    EXPECT_EQ(opened, (std::vector<std::string>{page, again}));
+    EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Nėra atitinkamos programos.")});
 }

@@ -381,6 +381,61 @@ TEST_F(MapFrameTest, ALayerGroupTravelsToAnotherMapThroughTheClipboard)
     EXPECT_GE(second->GetLegendList()->FindLayer(pasted), 0);
 }
 
+// "Langas" lists the open windows in the order they opened, numbered, the
+// active one checked; an entry brings its window to the front.
+TEST_F(MapFrameTest, TheWindowMenuListsTheOpenWindows)
+{
+    ASSERT_TRUE(Start({DemoMapPath()}));
+    auto* first = dynamic_cast<CMapFrame*>(frame->ActiveChild());
+    ASSERT_TRUE(first);
+    CMapFrame* second = OpenAnotherTown();
+    ASSERT_TRUE(second);
+    ASSERT_EQ(frame->ActiveChild(), second);
+    QMenu* windows = nullptr;
+    for (QAction* top : frame->menuBar()->actions())
+        if (top->menu() && top->text() == QString::fromUtf8("&Langas"))
+            windows = top->menu();
+    ASSERT_TRUE(windows);
+
+    // The entries after the last separator, as the menu shows them.
+    const auto listed = [&] {
+        frame->Actions().UpdateMenu(windows);
+        std::vector<QAction*> entries;
+        for (QAction* action : windows->actions()) {
+            if (action->isSeparator())
+                entries.clear();
+            else if (action->isVisible())
+                entries.push_back(action);
+        }
+        return entries;
+    };
+    std::vector<QAction*> entries = listed();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]->text(), "&1 " + first->windowTitle());
+    EXPECT_EQ(entries[1]->text(), "&2 " + second->windowTitle());
+    EXPECT_FALSE(entries[0]->isChecked());
+    EXPECT_TRUE(entries[1]->isChecked());
+    windows->popup(frame->mapToGlobal(QPoint(40, 40)));
+    Settle();
+    SaveScreenshot(*windows, "map-frame-window-menu");
+    windows->hide();
+
+    entries[0]->trigger();
+    Settle();
+    EXPECT_EQ(frame->ActiveChild(), first);
+    entries = listed();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0]->isChecked());
+    EXPECT_FALSE(entries[1]->isChecked());
+
+    // A closed window leaves the list.
+    second->close();
+    Settle();
+    entries = listed();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]->text(), "&1 " + first->windowTitle());
+}
+
 TEST_F(MapFrameTest, EveryToolModeShowsItsCheckMark)
 {
     ASSERT_TRUE(Start({DemoMapPath()}));
@@ -477,6 +532,44 @@ TEST_F(MapFrameTest, AddedLayerFilesJoinTheMapAndItsLegend)
     EXPECT_EQ(child->GetLegendList()->GetCount(), rows + 1);
     EXPECT_TRUE(shown.empty());
     SaveScreenshot(*frame, "map-frame-added-layer");
+}
+
+// A new map has no extent: its first layer shows whole at once, as an
+// imported one does, and not at 1:1 in an empty view.
+TEST_F(MapFrameTest, TheFirstLayerAddedToANewMapShowsWhole)
+{
+    const std::string path = otherFolder.File("wells.gdb");
+    {
+        CGdbSource wells;
+        ASSERT_TRUE(wells.Create(path, CFeatureSource::kPoint, nullptr));
+        for (const CMapPoint& p : {CMapPoint(582000, 6061000), CMapPoint(583500, 6062200), CMapPoint(584000, 6060500)})
+            ASSERT_TRUE(wells.AppendPoint(p, true));
+    }
+    CMapFrame::Hooks().frame.openFiles = [&](const std::string&, int&, bool, std::vector<std::string>& paths) {
+        paths = {path};
+        return true;
+    };
+    app.SetMapUnitsPrompt([](int& units) {
+        units = 1;
+        return true;
+    });
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Run(30015));
+    auto* child = dynamic_cast<CMapFrame*>(frame->ActiveChild());
+    ASSERT_TRUE(child);
+    Settle();
+    ASSERT_TRUE(Run(30070));
+    CMapFrame::Hooks().frame.openFiles = nullptr;
+    Settle();
+    ASSERT_TRUE(child->GetMapDocument().Layers().FindByName("wells"));
+    const CMapRect visible = child->GetMapView()->GetMapExtent();
+    EXPECT_LT(visible.left, 582000);
+    EXPECT_GT(visible.right, 584000);
+    EXPECT_LT(visible.bottom, 6060500);
+    EXPECT_GT(visible.top, 6062200);
+    EXPECT_GT(InkedPixels(child->GetViewWidget()->Surface().Image()), 30);
+    EXPECT_TRUE(shown.empty());
+    SaveScreenshot(*frame, "map-frame-new-map-first-layer");
 }
 
 } // namespace
