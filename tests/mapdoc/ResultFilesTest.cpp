@@ -112,6 +112,33 @@ TEST_F(ResultFilesTest, AFolderOfTheNameIsNoFileToReplace)
     EXPECT_EQ(ReadWholeFile(dir.File("zones.dbf/inside.txt")), "kept");
 }
 
+TEST_F(ResultFilesTest, ACommitWhoseRenameFailsLeavesTheOldLayer)
+{
+    // Each rename failing in turn: the old layer comes back whole and what
+    // was written goes.
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        for (const std::string& name : FindMatchingFiles(dir.File("*")))
+            RemoveFile(dir.File(name));
+        for (const char* name : {"zones.gdb", "zones.vec", "zones.dbf", "zones.spx"})
+            WriteWholeFile(dir.File(name), "old");
+        const Files before = Folder();
+        CResultFiles files(dir.File("zones.gdb"));
+        ASSERT_TRUE(files.Reserve());
+        Write(files, {"gdb", "vec", "dbf"}, "new");
+        int renames = 0;
+        SetRenameCheckForTesting([&](std::string_view, std::string_view) { return renames++ != failing; });
+        const bool committed = files.Commit();
+        SetRenameCheckForTesting(nullptr);
+        if (committed) {
+            EXPECT_EQ(failing, 7); // four old files aside, three new ones in place
+            EXPECT_EQ(Folder(), (Files{{"zones.dbf", "new.dbf"}, {"zones.gdb", "new.gdb"}, {"zones.vec", "new.vec"}}));
+            break;
+        }
+        EXPECT_EQ(Folder(), before);
+    }
+}
+
 TEST_F(ResultFilesTest, TwoWritersOfOneNameWriteApart)
 {
     CResultFiles first(dir.File("zones.gdb"));
