@@ -255,28 +255,31 @@ bool CFileStream::Sync()
     return ::fsync(m_fd) == 0;
 }
 
-bool CFileStream::TryLockRegion(int64_t offset, int64_t length)
+namespace {
+
+// Open-file-description locks: two handles of one process exclude each
+// other, and closing an unrelated descriptor does not drop the lock.
+bool SetRegionLock(int fd, short type, int64_t offset, int64_t length)
 {
-    // Open-file-description locks: two handles of one process exclude each
-    // other, and closing an unrelated descriptor does not drop the lock.
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
-    fl.l_type = m_writable ? F_WRLCK : F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = offset;
     fl.l_len = length;
-    return ::fcntl(m_fd, F_OFD_SETLK, &fl) == 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+} // namespace
+
+bool CFileStream::TryLockRegion(int64_t offset, int64_t length)
+{
+    return SetRegionLock(m_fd, m_writable ? F_WRLCK : F_RDLCK, offset, length);
 }
 
 bool CFileStream::TryShareRegion(int64_t offset, int64_t length)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_RDLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = length;
-    if (::fcntl(m_fd, F_OFD_SETLK, &fl) == 0)
+    if (SetRegionLock(m_fd, F_RDLCK, offset, length))
         return true;
     // A file system that keeps no locks lets everyone share.
     return errno != EAGAIN && errno != EACCES;
@@ -291,13 +294,7 @@ bool CFileStream::IsAtPath() const
 
 bool CFileStream::UnlockRegion(int64_t offset, int64_t length)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = length;
-    return ::fcntl(m_fd, F_OFD_SETLK, &fl) == 0;
+    return SetRegionLock(m_fd, F_UNLCK, offset, length);
 }
 
 // -------------------------------------------------------------- CMemoryStream

@@ -447,6 +447,20 @@ private:
     FileRetryPolicy m_saved;
 };
 
+// Every object of writers 1 to writers, k from 0 to each - 1, is among the
+// objects once; object 0, the first writer's, is not counted.
+void ExpectEveryObjectOnce(const std::vector<std::pair<int, int>>& objects, int writers, int each)
+{
+    ASSERT_EQ(objects.size(), size_t(1 + writers * each));
+    std::vector<int> seen(static_cast<size_t>(writers * each), 0);
+    for (size_t i = 1; i < objects.size(); ++i) {
+        const auto [writer, k] = objects[i];
+        ASSERT_TRUE(writer >= 1 && writer <= writers && k < each) << i;
+        ++seen[static_cast<size_t>((writer - 1) * each + k)];
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), writers * each);
+}
+
 void MakeWriterLayer(const std::string& path)
 {
     CGdbSource source;
@@ -560,19 +574,12 @@ TEST(GdbSource, SeveralProgramsAppendingToOneLayerKeepEveryObjectOnce)
     EXPECT_TRUE(services.messages.empty());
 
     ASSERT_EQ(ReadWriterLines(path, objects, false, true), "");
-    ASSERT_EQ(objects.size(), size_t(1 + kWriters * kEach));
+    ExpectEveryObjectOnce(objects, kWriters, kEach);
     CGdbSource source;
     ASSERT_TRUE(source.Open(path));
     CShape first;
     ASSERT_TRUE(source.ReadShape(0, first));
     EXPECT_EQ(first.GetPointCount(), WriterLine(0, 99).GetPointCount());
-    std::vector<int> seen(kWriters * kEach, 0);
-    for (size_t i = 1; i < objects.size(); ++i) {
-        const auto [writer, k] = objects[i];
-        ASSERT_TRUE(writer >= 1 && writer <= kWriters && k < kEach) << i;
-        ++seen[static_cast<size_t>((writer - 1) * kEach + k)];
-    }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kWriters * kEach);
 }
 
 TEST(GdbSource, APackBesideProgramsThatAppendLosesNoObject)
@@ -617,15 +624,7 @@ TEST(GdbSource, APackBesideProgramsThatAppendLosesNoObject)
     // Every object each writer was told it appended is there, once.
     std::vector<std::pair<int, int>> objects;
     ASSERT_EQ(ReadWriterLines(path, objects, false), "");
-    ASSERT_EQ(objects.size(), size_t(1 + kWriters * kEach));
-    std::vector<int> seen(kWriters * kEach, 0);
-    for (const auto& [writer, k] : objects) {
-        if (writer == 0)
-            continue;
-        ASSERT_TRUE(writer >= 1 && writer <= kWriters && k < kEach);
-        ++seen[static_cast<size_t>((writer - 1) * kEach + k)];
-    }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kWriters * kEach);
+    ExpectEveryObjectOnce(objects, kWriters, kEach);
     EXPECT_TRUE(services.messages.empty());
 }
 

@@ -81,6 +81,31 @@ std::string FieldText(CFeatureSource& source, const char* name)
     return text;
 }
 
+std::string NameOf(int writer, int k)
+{
+    return std::to_string(writer) + "-" + std::to_string(k);
+}
+
+// Every point of writers 1 to writers, k from 0 to each - 1, is in the
+// table once, under its name; record 0 is not counted.
+void ExpectEveryPointOnce(const std::string& path, int writers, int each)
+{
+    CLonLatTableSource source;
+    ASSERT_TRUE(source.Open(path));
+    ASSERT_EQ(source.GetTable().GetRecordCount(), 1 + writers * each);
+    std::vector<int> seen(static_cast<size_t>(writers * each), 0);
+    CMapPoint p;
+    for (source.Rewind(); source.ReadNextPoint(p);) {
+        if (source.GetCurrentRecord() == 0)
+            continue;
+        const int writer = static_cast<int>(p.x), k = static_cast<int>(p.y);
+        ASSERT_TRUE(writer >= 1 && writer <= writers && k >= 0 && k < each);
+        EXPECT_EQ(FieldText(source, "NAME"), NameOf(writer, k));
+        ++seen[static_cast<size_t>((writer - 1) * each + k)];
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), writers * each);
+}
+
 const std::vector<CDbfFieldInfo> kNumeric = FieldList({{"NAME", 'C', 10, 0}, {"LON", 'N', 13, 8}, {"LAT", 'N', 13, 8}});
 
 } // namespace
@@ -430,7 +455,6 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
 
     constexpr int kWriters = 3;
     constexpr int kEach = 300;
-    const auto nameOf = [](int writer, int k) { return std::to_string(writer) + "-" + std::to_string(k); };
     CScriptedUserServices services;
     CChildProcesses children;
     for (int writer = 1; writer <= kWriters; ++writer) {
@@ -443,7 +467,7 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
                 if (!source.AppendPoint(CMapPoint(writer, k), false))
                     return false;
                 CDbfTable& table = source.GetTable();
-                if (!table.SetField(0, nameOf(writer, k)) || !table.WriteRecord())
+                if (!table.SetField(0, NameOf(writer, k)) || !table.WriteRecord())
                     return false;
                 // The source names the record the point went to.
                 CMapPoint back;
@@ -475,7 +499,7 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
         for (reader.Rewind(); reader.ReadNextPoint(p);) {
             const std::string name = FieldText(reader, "NAME");
             if (reader.GetCurrentRecord() > 0 && !name.empty()) {
-                ASSERT_EQ(name, nameOf(static_cast<int>(p.x), static_cast<int>(p.y)));
+                ASSERT_EQ(name, NameOf(static_cast<int>(p.x), static_cast<int>(p.y)));
             }
         }
     } while (children.AnyRunning());
@@ -484,23 +508,13 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
     EXPECT_GT(opens, 0);
     EXPECT_TRUE(services.messages.empty());
 
+    ExpectEveryPointOnce(path, kWriters, kEach);
     CLonLatTableSource source;
     ASSERT_TRUE(source.Open(path));
-    ASSERT_EQ(source.GetTable().GetRecordCount(), 1 + kWriters * kEach);
-    std::vector<int> seen(kWriters * kEach, 0);
     CMapPoint p;
-    for (source.Rewind(); source.ReadNextPoint(p);) {
-        if (source.GetCurrentRecord() == 0) {
-            EXPECT_EQ(p, CMapPoint(-1, 149));
-            EXPECT_EQ(FieldText(source, "NAME"), "base");
-            continue;
-        }
-        const int writer = static_cast<int>(p.x), k = static_cast<int>(p.y);
-        ASSERT_TRUE(writer >= 1 && writer <= kWriters && k >= 0 && k < kEach);
-        EXPECT_EQ(FieldText(source, "NAME"), nameOf(writer, k));
-        ++seen[static_cast<size_t>((writer - 1) * kEach + k)];
-    }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kWriters * kEach);
+    ASSERT_TRUE(source.ReadPoint(0, p));
+    EXPECT_EQ(p, CMapPoint(-1, 149));
+    EXPECT_EQ(FieldText(source, "NAME"), "base");
 }
 
 TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
@@ -515,7 +529,6 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
     // it for every point. Another program packs it again and again meanwhile.
     constexpr int kWriters = 4;
     constexpr int kEach = 150;
-    const auto nameOf = [](int writer, int k) { return std::to_string(writer) + "-" + std::to_string(k); };
     CScriptedUserServices services;
     CChildProcesses children;
     for (int writer = 1; writer <= kWriters; ++writer) {
@@ -530,7 +543,7 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
                     return false;
                 CLonLatTableSource& source = keeping ? kept : once;
                 if (!source.AppendPoint(CMapPoint(writer, k), false) ||
-                    !source.GetTable().SetField(0, nameOf(writer, k)) || !source.GetTable().WriteRecord())
+                    !source.GetTable().SetField(0, NameOf(writer, k)) || !source.GetTable().WriteRecord())
                     return false;
             }
             return services.messages.empty();
@@ -547,19 +560,6 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
     EXPECT_TRUE(children.WaitAll());
     GetFileRetryPolicy() = saved;
 
-    CLonLatTableSource source;
-    ASSERT_TRUE(source.Open(path));
-    ASSERT_EQ(source.GetTable().GetRecordCount(), 1 + kWriters * kEach);
-    std::vector<int> seen(kWriters * kEach, 0);
-    CMapPoint p;
-    for (source.Rewind(); source.ReadNextPoint(p);) {
-        if (source.GetCurrentRecord() == 0)
-            continue;
-        const int writer = static_cast<int>(p.x), k = static_cast<int>(p.y);
-        ASSERT_TRUE(writer >= 1 && writer <= kWriters && k >= 0 && k < kEach);
-        EXPECT_EQ(FieldText(source, "NAME"), nameOf(writer, k));
-        ++seen[static_cast<size_t>((writer - 1) * kEach + k)];
-    }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kWriters * kEach);
+    ExpectEveryPointOnce(path, kWriters, kEach);
     EXPECT_TRUE(services.messages.empty());
 }
