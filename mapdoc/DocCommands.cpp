@@ -206,7 +206,7 @@ bool CDocCommands::CreateNewLayer()
     if (created) {
         CLayerReader writer;
         created = writer.Create(files.GetWritePath(), type);
-        created = writer.Close() && created;
+        writer.Close();
     }
     if (!created || !files.Commit()) {
         AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
@@ -418,12 +418,7 @@ CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, cons
     CCancelWatch progress(ObjectCount(source));
     // Nothing of a cancelled or failed copy stays on disk (files goes with it).
     const bool copied = writer.GetSource()->CreateFrom(files.GetWritePath(), source, false, &progress);
-    // Closing puts what a writer wrote beside its file in place.
-    const bool closed = writer.Close();
-    if (copied && !closed) {
-        AppMessageBoxArg(kCannotCreateFile, path, MB_OK | MB_ICONWARNING);
-        return kNothing;
-    }
+    writer.Close();
     if (!copied) {
         if (!progress.Cancelled())
             ReportCopyFailure(source);

@@ -126,7 +126,10 @@ bool CResultFiles::Commit()
     if (m_tempTitle.empty())
         return false;
     const std::vector<std::string> written = WrittenExtensions();
-    if (!Contains(written, m_extension)) {
+    // The empty data file Reserve made is no layer: a writer that could not
+    // put its files in place left it so.
+    FileStamp stamp;
+    if (!Contains(written, m_extension) || !GetFileStamp(Temporary(m_extension), stamp) || stamp.size == 0) {
         Discard();
         return false;
     }

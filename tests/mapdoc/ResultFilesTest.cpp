@@ -3,6 +3,8 @@
 #include "mapdoc/ResultFiles.h"
 
 #include "core/FileUtil.h"
+#include "layers/FeatureSource.h"
+#include "layers/LayerReader.h"
 #include "platform/Path.h"
 #include "tests/support/TestSupport.h"
 
@@ -137,6 +139,28 @@ TEST_F(ResultFilesTest, ACommitWhoseRenameFailsLeavesTheOldLayer)
         }
         EXPECT_EQ(Folder(), before);
     }
+}
+
+TEST_F(ResultFilesTest, AWriterThatCouldNotPutItsFilesInPlaceCommitsNothing)
+{
+    // A Shapefile writes beside its files and renames them on closing: that
+    // rename fails, and the empty data file Reserve made is all there is.
+    for (const char* name : {"zones.shp", "zones.shx", "zones.dbf"})
+        WriteWholeFile(dir.File(name), "old");
+    const Files before = Folder();
+    CScriptedUserServices ui;
+    CResultFiles files(dir.File("zones.shp"));
+    ASSERT_TRUE(files.Reserve());
+    CLayerReader writer;
+    ASSERT_TRUE(writer.CreateSource(files.GetWritePath()));
+    ASSERT_TRUE(writer.GetSource()->Create(files.GetWritePath(), CFeatureSource::kPoint, nullptr));
+    ASSERT_TRUE(writer.GetSource()->AppendPoint({1, 1}, true));
+    SetRenameCheckForTesting([](std::string_view, std::string_view) { return false; });
+    EXPECT_FALSE(writer.Close());
+    SetRenameCheckForTesting(nullptr);
+    EXPECT_FALSE(files.Commit());
+    EXPECT_EQ(Folder(), before);
+    EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
 }
 
 TEST_F(ResultFilesTest, TwoWritersOfOneNameWriteApart)
