@@ -393,9 +393,7 @@ std::unique_ptr<DbfHandle> DbfOpen(const std::string& path, DbfError* error)
     std::unique_ptr<CStream> stream;
     for (int attempt = 0;; ++attempt) {
         int refusal = 0;
-        stream = CFileStream::Open(path, FileMode::ReadWrite);
-        if (!stream)
-            stream = CFileStream::Open(path, FileMode::Read, &refusal);
+        stream = CFileStream::OpenShared(path, &refusal);
         // Another program may hold the file for a moment; anything else
         // (missing, a folder, unreadable) fails at once.
         if (stream || attempt >= policy.openRetries || !IsSharingRefusal(refusal))
@@ -487,6 +485,8 @@ std::unique_ptr<DbfHandle> DbfCreate(const std::string& path, const CDbfFieldInf
     std::unique_ptr<CStream> stream = CFileStream::Open(path, FileMode::CreateAlways);
     if (!stream)
         return nullptr;
+    // Held as an opened table is: a pack elsewhere waits for this writer.
+    stream->TryShareRegion(kFileHoldOffset, 1);
     std::unique_ptr<CStream> memoStream;
     std::string memoPath;
     if (check->Version() == kDbfVersionMemo) {

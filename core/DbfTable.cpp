@@ -6,6 +6,7 @@
 #include "core/FileUtil.h"
 #include "core/LatLonText.h"
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 #include "platform/NumberText.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
@@ -76,30 +77,15 @@ bool ParseDateTimeText(std::string_view text, double& date)
 }
 
 // Gives a new table and its memo file (when memoTemp is not empty) their
-// names. An old memo file stands aside until the table has its name, so a
-// failure leaves the old pair as it was.
+// names as one change, so a failure leaves the old pair as it was.
 bool PutInPlace(const std::string& tableTemp, const std::string& tablePath, const std::string& memoTemp,
                 const std::string& memoPath)
 {
-    if (memoTemp.empty())
-        return RenameFile(tableTemp, tablePath);
-    std::string oldMemo;
-    if (PathExists(memoPath)) {
-        oldMemo = memoTemp + ".old";
-        if (!RenameFile(memoPath, oldMemo))
-            return false;
-    }
-    const bool memoPlaced = RenameFile(memoTemp, memoPath);
-    if (memoPlaced && RenameFile(tableTemp, tablePath)) {
-        if (!oldMemo.empty())
-            RemoveFile(oldMemo);
-        return true;
-    }
-    if (!oldMemo.empty())
-        RenameFile(oldMemo, memoPath);
-    else if (memoPlaced)
-        RemoveFile(memoPath);
-    return false;
+    CFileReplacement replacement;
+    if (!memoTemp.empty())
+        replacement.Replace(memoTemp, memoPath);
+    replacement.Replace(tableTemp, tablePath);
+    return replacement.Commit();
 }
 
 } // namespace

@@ -290,7 +290,7 @@ bool IsFileReadOnly(std::string_view path)
     struct stat st;
     if (::stat(native.c_str(), &st) != 0)
         return true;
-    return ::access(native.c_str(), W_OK) != 0;
+    return IsWriteProtected(path);
 }
 
 bool RefuseIfReadOnly(const CStream& stream)

@@ -3,6 +3,7 @@
 #include "core/FileUtil.h"
 #include "core/MapGeometry.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/Stream.h"
@@ -157,15 +158,22 @@ bool CGdbSource::TakeWriteLock()
     int error = ReadHeader(header);
     if (error == kNoError && !Interchangeable(header.Type(), m_type))
         error = kBadStructure;
-    if (error == kNoError && !(DbfRefreshHeader(*m_geo) && DbfRefreshHeader(*m_table.GetHandle()) &&
-                               m_geo->RecordCount() == m_table.GetRecordCount()))
+    DbfHandle& attributes = *m_table.GetHandle();
+    if (error == kNoError && !(DbfRefreshHeader(*m_geo) && DbfRefreshHeader(attributes)))
         error = kBadStructure;
+    if (error == kNoError && m_geo->RecordCount() != attributes.RecordCount()) {
+        // The records of an append that a program did not live to finish:
+        // taken back, so the tables are record-parallel again.
+        DbfHandle& longer = m_geo->RecordCount() > attributes.RecordCount() ? *m_geo : attributes;
+        if (!DbfTruncate(longer, std::min(m_geo->RecordCount(), attributes.RecordCount())))
+            error = kWriteError;
+    }
     m_geoRecord = -1;
     ForgetWindow();
     if (error != kNoError) {
         UnlockFileForWrite(*m_vec);
         SetError(error);
-        AppMessageBox(error == kReadError ? 1028 : 1030);
+        AppMessageBox(error == kReadError ? 1028 : error == kWriteError ? 1045 : 1030);
         return false;
     }
     // A type switched here and not yet written stays.
@@ -291,6 +299,8 @@ bool CGdbSource::CreateFiles(const std::string& path, int type, const CDbfFieldI
     }
     const std::string vecPath = ChangeExtensionCopy(path, "vec");
     m_vec = WriteBehind(CFileStream::Open(vecPath, FileMode::CreateAlways));
+    if (m_vec)
+        m_vec->TryShareRegion(kFileHoldOffset, 1); // as an opened layer is held
     if (!m_vec) {
         Close();
         AppMessageBoxArg(1027, vecPath);
@@ -360,28 +370,31 @@ bool CGdbSource::Open(const std::string& path)
     // the header is read again with the counts, so it holds every block
     // they count, whatever was appended since it was read first.
     const bool locked = LockRegionWithRetry(*m_vec, 0, kLockLength);
-    const bool parallel = CheckRecordCounts();
+    const bool counted = DbfRefreshHeader(*m_geo) && DbfRefreshHeader(attributes);
     CHeader header;
-    if (parallel && ReadHeader(header) == kNoError && Interchangeable(header.Type(), m_type))
+    if (counted && ReadHeader(header) == kNoError && Interchangeable(header.Type(), m_type))
         m_header = header;
     if (locked)
         m_vec->UnlockRegion(0, kLockLength);
-    if (!parallel) {
+    if (!counted) {
         Close();
         AppMessageBox(1030);
         SetError(kBadStructure);
         return false;
     }
+    // A program that ended between the two records of an append left one
+    // table longer: the objects both tables hold are read, and the next
+    // write takes the rest back (TakeWriteLock).
+    const int count = std::min(m_geo->RecordCount(), attributes.RecordCount());
+    m_geo->SetRecordCount(count);
+    attributes.SetRecordCount(count);
     return true;
 }
 
 bool CGdbSource::OpenGeometryFile(const std::string& vecPath)
 {
     int error = 0;
-    std::unique_ptr<CStream> file = CFileStream::Open(vecPath, FileMode::ReadWrite, &error);
-    if (!file)
-        file = CFileStream::Open(vecPath, FileMode::Read, &error);
-    m_vec = WriteBehind(std::move(file));
+    m_vec = WriteBehind(CFileStream::OpenShared(vecPath, &error));
     if (!m_vec) {
         Close();
         AppMessageBox(SystemErrorText(error), MB_OK | MB_ICONERROR);
@@ -435,25 +448,12 @@ bool CGdbSource::FindColumns()
     }
 }
 
-bool CGdbSource::CheckRecordCounts()
-{
-    return DbfRefreshHeader(*m_geo) && DbfRefreshHeader(*m_table.GetHandle()) &&
-           m_geo->RecordCount() == m_table.GetRecordCount();
-}
-
 void CGdbSource::Close()
 {
+    // A type switch not yet written stays in memory: a file that was only
+    // read is not written on closing.
     if (m_vec)
         EndWrites();
-    if (m_vec && m_typeChanged && !HasStoppingError() && m_vec->IsWritable() && LockFileForWrite(*m_vec)) {
-        CHeader header;
-        if (ReadHeader(header) == kNoError) {
-            header.Set(32, m_type);
-            m_header = header;
-            WriteHeader();
-        }
-        UnlockFileForWrite(*m_vec);
-    }
     m_typeChanged = false;
     ForgetWindow();
     m_vec.reset();
@@ -1222,34 +1222,22 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
     CWriteLock lock(*this);
     if (!lock || !LoadGeoRecord(n))
         return false;
-    int32_t offset = GeoPtr();
+    const int32_t old = GeoPtr();
     CBlockHead head;
-    if (!ReadBlockHead(offset, head)) {
+    if (!ReadBlockHead(old, head)) {
         SetError(kReadError);
         AppMessageBox(1028);
         return false;
     }
-    int32_t capacity = head.capacity;
     const int32_t oldLength = m_header.Length();
-    if (offset == m_header.LastBlock() && offset + capacity == m_header.Length()) {
-        // The last block grows in place.
-        if (need > capacity) {
-            if (offset + need > kMaxFileLength) {
-                AppMessageBox(1045);
-                SetError(kWriteError);
-                return false;
-            }
-            capacity = static_cast<int32_t>(need);
-            m_header.Set(24, offset + capacity);
-        }
-    } else if (need > capacity) {
-        const int32_t firstFree = m_header.FirstFree();
-        if (!WriteLink(offset, firstFree))
-            return false;
-        m_header.Set(96, offset);
-        if (!AllocateBlock(need, firstFree, offset, offset, capacity))
-            return false;
-    }
+    // A shape that fits its block needs no byte beyond the file's end. A
+    // larger one goes to a free block or past the end, and the old block is
+    // let go only once the record points at the new one: a write that fails
+    // (a full disk) leaves the object as it was.
+    const bool inPlace = need <= head.capacity;
+    int32_t offset = old, capacity = head.capacity;
+    if (!inPlace && !AllocateBlock(need, m_header.FirstFree(), 0, offset, capacity))
+        return false;
     if (!WriteShapeBlock(offset, capacity, shape, oldLength))
         return false;
     PutGeoBox(shape.GetExtent());
@@ -1258,7 +1246,12 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
         return false;
     ForgetIndexHits();
     DropStaleIndex();
-    return true;
+    if (inPlace)
+        return true;
+    if (!WriteLink(old, m_header.FirstFree()))
+        return false;
+    m_header.Set(96, old);
+    return WriteHeader();
 }
 
 bool CGdbSource::DeleteRecord(int n)
@@ -1338,66 +1331,69 @@ bool CGdbSource::Pack()
 {
     if (!IsOpen())
         return false;
-    if (RefuseIfReadOnly(*m_vec) || DbfRefuseIfReadOnly(*m_geo) || DbfRefuseIfReadOnly(*m_table.GetHandle()))
+    DbfHandle& attributes = *m_table.GetHandle();
+    if (RefuseIfReadOnly(*m_vec) || DbfRefuseIfReadOnly(*m_geo) || DbfRefuseIfReadOnly(attributes))
         return false;
     CWaitCursor wait;
+    // Another program with the layer open would go on writing into the
+    // files replaced: the pack waits until it lets go, and refuses when it
+    // does not. Held in the order every opener takes them.
+    CStream* const files[] = {m_geo->stream.get(), m_vec.get(), attributes.stream.get()};
+    size_t held = 0;
+    while (held < std::size(files) && HoldFileAlone(*files[held]))
+        ++held;
+    const auto share = [&]() {
+        for (size_t i = 0; i < held; ++i)
+            HoldFileShared(*files[i]);
+    };
+    if (held < std::size(files)) {
+        share();
+        AppMessageBox(1054);
+        SetError(kWriteError);
+        return false;
+    }
+
     const std::string tilde = MakeTildePath(m_path);
     const std::vector<CDbfFieldInfo> fields = GetFieldInfos();
     CGdbSource target;
     bool copied = false;
     {
-        // Nobody appends while the live records are copied.
         CWriteLock lock(*this);
-        if (!lock)
+        if (!lock) {
+            share();
             return false;
+        }
         // The work copy takes this layer's own columns, wider or more ones included.
         copied = target.CreateFiles(tilde, m_type, DbfFieldList(*m_geo).data(), fields.data()) &&
                  CopyLiveRecords(target);
     }
     target.Close();
 
-    // The files in the order they are replaced: the record-parallel pair last.
-    const std::string dbfPath = m_table.GetPath();
-    struct CReplacement {
-        std::string from, to;
-    };
+    // The files replaced as one change, the old index going with them (it
+    // described the records before the pack).
     const std::string tildeDbf = ChangeExtensionCopy(tilde, "dbf");
-    const std::vector<CReplacement> files = {
-        {FindSiblingByExtension(tildeDbf, "FPT"), FindSiblingByExtension(dbfPath, "FPT")},
-        {ChangeExtensionCopy(tilde, "vec"), FindSiblingByExtension(m_path, "vec")},
-        {tilde, m_path},
-        {tildeDbf, dbfPath},
-    };
-    const auto removeWorkCopies = [&]() {
-        for (const CReplacement& file : files)
-            if (PathExists(file.from))
-                RemoveFile(file.from);
-    };
-    if (!copied) {
-        removeWorkCopies();
+    const std::string workFiles[] = {FindSiblingByExtension(tildeDbf, "FPT"), ChangeExtensionCopy(tilde, "vec"),
+                                      tilde, tildeDbf};
+    CFileReplacement replacement;
+    replacement.Replace(workFiles[0], FindSiblingByExtension(m_table.GetPath(), "FPT"));
+    replacement.Replace(workFiles[1], FindSiblingByExtension(m_path, "vec"));
+    replacement.Replace(workFiles[2], m_path);
+    replacement.Replace(workFiles[3], m_table.GetPath());
+    const std::string index = GetIndexPath();
+    if (!index.empty() && PathExists(index))
+        replacement.Remove(index);
+    if (!copied || !replacement.Commit()) {
+        for (const std::string& file : workFiles)
+            if (PathExists(file))
+                RemoveFile(file);
+        share();
+        if (copied)
+            AppMessageBoxArg(1027, replacement.GetFailedPath());
         if (GetError() == kNoError)
             SetError(kWriteError);
         return false;
     }
-    const std::string index = GetIndexPath();
+    // The hold goes with the old files, once the new ones are in place.
     Close();
-    int replaced = 0;
-    for (const CReplacement& file : files) {
-        if (!PathExists(file.from))
-            continue; // a table without memo fields has no memo file
-        if (!RenameFile(file.from, file.to)) {
-            AppMessageBoxArg(1027, file.to);
-            SetError(kWriteError);
-            // With nothing replaced the layer stands as it was; else the
-            // remaining work copies are what completes it.
-            if (replaced == 0)
-                removeWorkCopies();
-            return false;
-        }
-        ++replaced;
-    }
-    // The index described the records before the pack.
-    if (!index.empty() && PathExists(index))
-        RemoveFile(index);
     return true;
 }

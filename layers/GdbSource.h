@@ -139,7 +139,6 @@ private:
     bool CreateFiles(const std::string& path, int type, const CDbfFieldInfo* columns, const CDbfFieldInfo* fields);
     bool OpenGeometryFile(const std::string& vecPath);
     bool FindColumns();
-    bool CheckRecordCounts();
     // A header read from the file that holds together; 0 or the error state.
     int ReadHeader(CHeader& header) const;
     bool WriteHeader();

@@ -54,6 +54,22 @@ void DeleteSibling(const std::string& path, std::string_view extension, bool rep
     }
 }
 
+// The extent of a file's objects: the source's own, or for a source that
+// keeps none (a point table) that of its points; empty when it has none.
+bool ReadObjectExtent(CFeatureSource& source, CMapRect& extent)
+{
+    if (source.GetExtent(extent))
+        return true;
+    if (source.GetShapeType() != CFeatureSource::kPoint)
+        return false;
+    extent = CMapRect();
+    source.Rewind();
+    CMapPoint point;
+    while (source.ReadNextPoint(point))
+        extent.UnionPoint(point);
+    return !source.HasStoppingError();
+}
+
 } // namespace
 
 CLayer::COneFileScope::COneFileScope(CLayer& layer)
@@ -180,7 +196,7 @@ bool CLayer::Pack()
             CLayerReader reader;
             CMapRect extent;
             // A file that cannot be read is left alone: nothing says it is empty.
-            if (!reader.Open(m_path) || !reader.GetSource()->GetExtent(extent))
+            if (!reader.Open(m_path) || !ReadObjectExtent(*reader.GetSource(), extent))
                 continue;
             if (extent.IsValid()) {
                 m_files[static_cast<size_t>(i)].extent = extent;

@@ -137,9 +137,13 @@ bool CLayerReader::ApplyLayer(const CLayer* layer)
 
 bool CLayerReader::Close()
 {
-    const bool wasOpen = m_source != nullptr;
+    if (!m_source)
+        return false;
+    // Closing may still write (a new Shapefile is put in place then).
+    m_source->Close();
+    const int error = m_source->GetError();
     m_source.reset();
-    return wasOpen;
+    return error != CFeatureSource::kWriteError && error != CFeatureSource::kCreateError;
 }
 
 bool CLayerReader::Create(const std::string& path, int type)

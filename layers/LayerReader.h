@@ -40,7 +40,8 @@ public:
     // that open the file their own way; false, and closed, when the
     // filter does not compile or nothing is open.
     bool ApplyLayer(const CLayer* layer);
-    // False when nothing was open.
+    // False when nothing was open, or when the files written could not be
+    // made whole (the source's error state says a write failed).
     bool Close();
     // New empty files of the geometry type with the source's default fields.
     bool Create(const std::string& path, int type);

@@ -5,7 +5,9 @@
 #include "core/FileUtil.h"
 #include "layers/CoordTableDialogs.h"
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
+#include "platform/Stream.h"
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
 
@@ -271,8 +273,12 @@ bool CLonLatTableSource::Create(const std::string& path, int type, const CDbfFie
         return Fail(kCreateError);
     const bool hasMemo = m_table.GetHandle()->memo != nullptr;
     m_table.Close();
-    // The table first: a new table beside an old memo file names no text of it.
-    if (!RenameFile(work, path) || (hasMemo && !RenameFile(workMemo, MemoPath(path)))) {
+    // The table and its memo file as one change.
+    CFileReplacement replacement;
+    if (hasMemo)
+        replacement.Replace(workMemo, MemoPath(path));
+    replacement.Replace(work, path);
+    if (!replacement.Commit()) {
         RemoveFile(work);
         if (hasMemo)
             RemoveFile(workMemo);
@@ -296,14 +302,24 @@ bool CLonLatTableSource::Pack()
     if (!h.stream || RefuseIfReadOnly(*h.stream))
         return false;
     CWaitCursor wait;
+    // Another program with the table open would go on writing into the
+    // file replaced: the pack waits until it lets go, and refuses when it
+    // does not.
+    if (!HoldFileAlone(*h.stream)) {
+        HoldFileShared(*h.stream);
+        AppMessageBox(1054);
+        return Fail(kWriteError);
+    }
     const std::string path = m_table.GetPath();
     const std::string memo = h.memo ? h.memo->path : MemoPath(path);
     const std::string work = MakeTildePath(path);
     const std::string workMemo = MemoPath(work);
-    const auto removeWorkCopies = [&]() {
+    const auto giveUp = [&]() {
         for (const std::string& file : {work, workMemo})
             if (PathExists(file))
                 RemoveFile(file);
+        HoldFileShared(*h.stream);
+        return Fail(kWriteError);
     };
 
     // Every live record survives, whatever the readers are restricted to.
@@ -311,26 +327,27 @@ bool CLonLatTableSource::Pack()
     SetFilter("");
     bool copied = DbfLock(h);
     if (copied) {
-        // Nobody appends while the records are copied; what others
-        // appended before is copied too.
         copied = DbfRefreshHeader(h) && m_table.SaveAs(work, false, true);
         DbfUnlock(h);
     }
     if (!copied) {
-        removeWorkCopies();
         SetFilter(filter);
-        return Fail(kWriteError);
+        return giveUp();
     }
-    const bool hasMemo = PathExists(workMemo);
+    // The table and its memo file as one change, the old index going with
+    // them (it described the records before the pack).
+    CFileReplacement replacement;
+    replacement.Replace(workMemo, memo);
+    replacement.Replace(work, path);
     const std::string index = GetIndexPath();
-    Close();
-    if ((hasMemo && !RenameFile(workMemo, memo)) || !RenameFile(work, path)) {
-        AppMessageBoxArg(1027, path);
-        removeWorkCopies();
-        return Fail(kWriteError);
-    }
-    // An index described the records before the pack.
     if (!index.empty() && PathExists(index))
-        RemoveFile(index);
+        replacement.Remove(index);
+    if (!replacement.Commit()) {
+        AppMessageBoxArg(1027, replacement.GetFailedPath());
+        SetFilter(filter);
+        return giveUp();
+    }
+    // The hold goes with the old files, once the new ones are in place.
+    Close();
     return true;
 }

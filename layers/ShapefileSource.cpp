@@ -1,6 +1,7 @@
 #include "layers/ShapefileSource.h"
 
 #include "core/FileUtil.h"
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
 #include "platform/Strings.h"
@@ -82,26 +83,28 @@ void CShapefileSource::FinishCreated()
     done = m_file.Flush() && done;
     m_file.Close();
     m_table.Close();
-    // The work files go in place only all together: the table first, so
-    // that geometry never stands beside a table that lacks its records.
-    for (const CWorkFile& file : m_workFiles) {
-        if (!done || !PathExists(file.work))
-            continue;
-        if (!RenameFile(file.work, file.target)) {
-            AppMessageBoxArg(1027, file.target);
-            done = false;
-        }
+    // The work files take the targets' places all together or not at all,
+    // so geometry never stands beside a table that is not its own; an index
+    // beside the old files described them and goes with them.
+    CFileReplacement replacement;
+    for (const CWorkFile& file : m_workFiles)
+        replacement.Replace(file.work, file.target);
+    if (done && !m_workFiles.empty()) {
+        const std::string index = FindSiblingByExtension(m_workFiles.front().target, "spx");
+        if (PathExists(index))
+            replacement.Remove(index);
+    }
+    if (done && !replacement.Commit()) {
+        AppMessageBoxArg(1027, replacement.GetFailedPath());
+        done = false;
     }
     for (const CWorkFile& file : m_workFiles)
         if (PathExists(file.work))
             RemoveFile(file.work);
-    if (done && !m_workFiles.empty()) {
-        // An index beside the new table described the files replaced.
-        const std::string index = FindSiblingByExtension(m_workFiles.front().target, "spx");
-        if (PathExists(index))
-            RemoveFile(index);
-    }
     m_workFiles.clear();
+    // Told through the error state, which stays after closing.
+    if (!done && !HasStoppingError())
+        SetError(kWriteError);
 }
 
 void CShapefileSource::Close()

@@ -19,9 +19,10 @@
 // number it should.
 //
 // Create writes all three files beside the targets under work names
-// ("~" before the file name); Close puts them in place when every write
-// succeeded and else removes them, so a failed export never costs the
-// files it was to replace.
+// ("~" before the file name); Close puts them in place all together when
+// every write succeeded and else removes them, so a failed export never
+// costs the files it was to replace. A Close that could not put them in
+// place leaves the write error in the error state.
 class CShapefileSource : public CFeatureSource {
 public:
     CShapefileSource() = default;

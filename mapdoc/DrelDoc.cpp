@@ -45,6 +45,7 @@ constexpr int kAddressesNotPoints = 1015;
 constexpr int kStreetsNotLines = 1016;
 constexpr int kRoutesNotLines = 1017;
 constexpr int kReadError = 1028;
+constexpr int kReadOnlyFile = 1044;
 constexpr int kFileExists = 1074;
 constexpr int kBadFileFormat = 1030;
 constexpr int kWriteError = 1045;
@@ -227,6 +228,12 @@ bool CDrelDoc::OnSaveDocument(const std::string& givenPath)
 {
     const std::string path = MakeFullPath(givenPath);
     const std::string iniPath = GetSettingsFilePath(path);
+    // A protected map is not replaced, as protected layers are not written.
+    for (const std::string& file : {path, iniPath})
+        if (PathExists(file) && IsFileReadOnly(file)) {
+            AppMessageBox(kReadOnlyFile, MB_OK | MB_ICONWARNING);
+            return false;
+        }
     // Kept to be put back should the map file fail, so the pair stays as it was.
     std::string oldIni;
     bool hadIni = false;

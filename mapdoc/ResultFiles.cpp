@@ -2,6 +2,7 @@
 
 #include "core/FileUtil.h"
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
 
@@ -103,11 +104,6 @@ std::string CResultFiles::Temporary(const std::string& extension) const
     return m_folder + m_tempTitle + "." + extension;
 }
 
-std::string CResultFiles::Backup(const std::string& extension) const
-{
-    return m_folder + m_tempTitle + "_old." + extension;
-}
-
 std::vector<std::string> CResultFiles::WrittenExtensions() const
 {
     std::vector<std::string> extensions;
@@ -130,53 +126,25 @@ bool CResultFiles::Commit()
     if (m_tempTitle.empty())
         return false;
     const std::vector<std::string> written = WrittenExtensions();
-    if (!Contains(written, m_extension)) {
+    // The empty data file Reserve made is no layer: a writer that could not
+    // put its files in place left it so.
+    FileStamp stamp;
+    if (!Contains(written, m_extension) || !GetFileStamp(Temporary(m_extension), stamp) || stamp.size == 0) {
         Discard();
         return false;
     }
-    // The old files of the name step aside first, so that they can come
-    // back whole when a rename fails.
-    std::vector<std::string> replaced = written;
+    // The old files of the layer's kind that are not written again go with
+    // the change: an index or memo file of the old data would not match.
+    CFileReplacement replacement;
+    for (const std::string& extension : written)
+        replacement.Replace(Temporary(extension), Target(extension));
     for (const std::string& extension : CompanionsOf(m_extension))
-        if (!Contains(replaced, extension))
-            replaced.push_back(extension);
-    // A folder of the name is no file to replace.
-    for (const std::string& extension : replaced)
-        if (IsFolder(Target(extension))) {
-            Discard();
-            return false;
-        }
-    std::vector<std::pair<std::string, std::string>> aside; // the old file as it was named, its backup
-    std::vector<std::string> placed;
-    bool done = true;
-    for (const std::string& extension : replaced) {
-        const std::string target = Target(extension);
-        if (!PathExists(target))
-            continue;
-        const std::string old = FromNativePath(ResolvePath(target));
-        if (!RenameFile(old, Backup(extension))) {
-            done = false;
-            break;
-        }
-        aside.emplace_back(old, Backup(extension));
-    }
-    for (size_t i = 0; done && i < written.size(); ++i) {
-        if (!RenameFile(Temporary(written[i]), Target(written[i]))) {
-            done = false;
-            break;
-        }
-        placed.push_back(written[i]);
-    }
-    if (!done) {
-        for (const std::string& extension : placed)
-            RenameFile(Target(extension), Temporary(extension));
-        for (const auto& [old, backup] : aside)
-            RenameFile(backup, old);
+        if (!Contains(written, extension) && PathExists(Target(extension)))
+            replacement.Remove(Target(extension));
+    if (!replacement.Commit()) {
         Discard();
         return false;
     }
-    for (const auto& [old, backup] : aside)
-        RemoveFile(backup);
     m_tempTitle.clear();
     m_writePath.clear();
     return true;

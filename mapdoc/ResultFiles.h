@@ -45,7 +45,6 @@ private:
     std::vector<std::string> WrittenExtensions() const;
     std::string Target(const std::string& extension) const;
     std::string Temporary(const std::string& extension) const;
-    std::string Backup(const std::string& extension) const;
 
     std::string m_path;
     std::string m_folder;

@@ -193,13 +193,61 @@ bool IsFolder(std::string_view storedPath)
     return ::stat(ResolvePath(storedPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsWriteProtected(std::string_view storedPath)
+{
+    const std::string native = ResolvePath(storedPath);
+    struct stat st;
+    if (::stat(native.c_str(), &st) != 0)
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.c_str(), W_OK) != 0;
+}
+
+std::string ResolveWriteTarget(std::string_view storedPath)
+{
+    std::string native = ResolvePath(storedPath);
+    // A bound on the links followed, as the system itself keeps one.
+    for (int links = 0; links < 40; ++links) {
+        struct stat st;
+        if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlink(native.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size())
+            break;
+        target.resize(static_cast<size_t>(length));
+        if (target.front() != '/') {
+            const size_t slash = native.find_last_of('/');
+            target.insert(0, slash == std::string::npos ? std::string() : native.substr(0, slash + 1));
+        }
+        native = std::move(target);
+    }
+    return native;
+}
+
 bool RemoveFile(std::string_view storedPath)
 {
     return ::unlink(ResolvePath(storedPath).c_str()) == 0;
 }
 
+namespace {
+
+std::function<bool(std::string_view, std::string_view)>& RenameCheck()
+{
+    static std::function<bool(std::string_view, std::string_view)> check;
+    return check;
+}
+
+} // namespace
+
+void SetRenameCheckForTesting(std::function<bool(std::string_view from, std::string_view to)> check)
+{
+    RenameCheck() = std::move(check);
+}
+
 bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath)
 {
+    if (RenameCheck() && !RenameCheck()(fromStoredPath, toStoredPath))
+        return false;
     return std::rename(ResolvePath(fromStoredPath).c_str(), ResolvePath(toStoredPath).c_str()) == 0;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,9 +43,19 @@ std::string FindSiblingByExtension(std::string_view storedPath, std::string_view
 bool PathExists(std::string_view storedPath);
 // True when the path names an existing folder.
 bool IsFolder(std::string_view storedPath);
+// True when the existing file may not be written: no write permission for
+// anyone (the read-only attribute, which binds the superuser too), or none
+// for this program. False for a path that names nothing.
+bool IsWriteProtected(std::string_view storedPath);
+// The file a write to the path reaches: a symbolic link followed to its
+// target (which need not exist yet), else the path resolved. Linux form.
+std::string ResolveWriteTarget(std::string_view storedPath);
 bool RemoveFile(std::string_view storedPath);
 // Renames, replacing an existing target atomically.
 bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath);
+// Tests make chosen renames fail: while a check is set, RenameFile asks it
+// first and fails without renaming when it answers false. Null removes it.
+void SetRenameCheckForTesting(std::function<bool(std::string_view from, std::string_view to)> check);
 // Creates one folder; its parent must exist.
 bool MakeFolder(std::string_view storedPath);
 // Creates the folder and every missing one above it; true when it is there afterwards.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -24,16 +25,39 @@ bool IsSharingRefusal(int error)
     return error == EBUSY || error == ETXTBSY || error == EAGAIN;
 }
 
-bool LockRegionWithRetry(CStream& stream, int64_t offset, int64_t length)
+namespace {
+
+bool RetryWithPolicy(const std::function<bool()>& attempt)
 {
     const FileRetryPolicy& policy = GetFileRetryPolicy();
-    for (int attempt = 0; attempt < std::max(1, policy.lockTries); ++attempt) {
-        if (attempt > 0)
+    for (int n = 0; n < std::max(1, policy.lockTries); ++n) {
+        if (n > 0)
             std::this_thread::sleep_for(policy.lockWait);
-        if (stream.TryLockRegion(offset, length))
+        if (attempt())
             return true;
     }
     return false;
+}
+
+// Opening again a file replaced while it was being opened; a program
+// replacing it again and again for this long is no file to open.
+constexpr int kMaxReopens = 100;
+
+} // namespace
+
+bool LockRegionWithRetry(CStream& stream, int64_t offset, int64_t length)
+{
+    return RetryWithPolicy([&] { return stream.TryLockRegion(offset, length); });
+}
+
+bool HoldFileShared(CStream& stream)
+{
+    return RetryWithPolicy([&stream] { return stream.TryShareRegion(kFileHoldOffset, 1); });
+}
+
+bool HoldFileAlone(CStream& stream)
+{
+    return LockRegionWithRetry(stream, kFileHoldOffset, 1);
 }
 
 // ---------------------------------------------------------------- CFileStream
@@ -55,6 +79,31 @@ std::unique_ptr<CFileStream> CFileStream::Open(const std::string& path, FileMode
     if (stream)
         stream->m_path = path;
     return stream;
+}
+
+std::unique_ptr<CFileStream> CFileStream::OpenShared(const std::string& path, int* error)
+{
+    int failure = 0;
+    for (int n = 0; n < kMaxReopens; ++n) {
+        std::unique_ptr<CFileStream> stream = Open(path, FileMode::ReadWrite, &failure);
+        if (!stream)
+            stream = Open(path, FileMode::Read, &failure);
+        if (!stream)
+            break;
+        if (!HoldFileShared(*stream)) {
+            failure = ETIMEDOUT;
+            break;
+        }
+        if (stream->IsAtPath()) {
+            if (error)
+                *error = 0;
+            return stream;
+        }
+        failure = ETIMEDOUT;
+    }
+    if (error)
+        *error = failure;
+    return nullptr;
 }
 
 std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, FileMode mode, int* error)
@@ -206,28 +255,46 @@ bool CFileStream::Sync()
     return ::fsync(m_fd) == 0;
 }
 
-bool CFileStream::TryLockRegion(int64_t offset, int64_t length)
+namespace {
+
+// Open-file-description locks: two handles of one process exclude each
+// other, and closing an unrelated descriptor does not drop the lock.
+bool SetRegionLock(int fd, short type, int64_t offset, int64_t length)
 {
-    // Open-file-description locks: two handles of one process exclude each
-    // other, and closing an unrelated descriptor does not drop the lock.
     struct flock fl;
     std::memset(&fl, 0, sizeof fl);
-    fl.l_type = m_writable ? F_WRLCK : F_RDLCK;
+    fl.l_type = type;
     fl.l_whence = SEEK_SET;
     fl.l_start = offset;
     fl.l_len = length;
-    return ::fcntl(m_fd, F_OFD_SETLK, &fl) == 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+} // namespace
+
+bool CFileStream::TryLockRegion(int64_t offset, int64_t length)
+{
+    return SetRegionLock(m_fd, m_writable ? F_WRLCK : F_RDLCK, offset, length);
+}
+
+bool CFileStream::TryShareRegion(int64_t offset, int64_t length)
+{
+    if (SetRegionLock(m_fd, F_RDLCK, offset, length))
+        return true;
+    // A file system that keeps no locks lets everyone share.
+    return errno != EAGAIN && errno != EACCES;
+}
+
+bool CFileStream::IsAtPath() const
+{
+    struct stat open, named;
+    return ::fstat(m_fd, &open) == 0 && ::stat(m_nativePath.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
 }
 
 bool CFileStream::UnlockRegion(int64_t offset, int64_t length)
 {
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = length;
-    return ::fcntl(m_fd, F_OFD_SETLK, &fl) == 0;
+    return SetRegionLock(m_fd, F_UNLCK, offset, length);
 }
 
 // -------------------------------------------------------------- CMemoryStream
@@ -301,8 +368,12 @@ bool CMemoryStream::Truncate(int64_t length)
 
 std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::string* tempPath)
 {
-    // The temporary lies in the target's folder so the rename stays on one file system.
-    std::string native = ResolvePath(path);
+    // A protected file is not replaced, as it would not be written in place.
+    if (IsWriteProtected(path))
+        return nullptr;
+    // The temporary lies beside the file written (a link's target) so the
+    // rename stays on one file system.
+    const std::string native = ResolveWriteTarget(path);
     for (int n = 0; n < 1000; ++n) {
         std::string candidate = native + ".~" + std::to_string(::getpid()) + "_" + std::to_string(n);
         int error = 0;
@@ -320,9 +391,18 @@ std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::stri
 bool CommitAtomicWrite(std::unique_ptr<CFileStream> stream, const std::string& /*tempPath*/, const std::string& path)
 {
     std::string tempNative = stream->NativePath();
-    bool synced = stream->Sync();
+    const std::string target = ResolveWriteTarget(path);
+    // The new file keeps the old one's owner and mode: a private file stays private.
+    struct stat old;
+    bool kept = true;
+    if (::stat(target.c_str(), &old) == 0) {
+        if (::chown(tempNative.c_str(), old.st_uid, old.st_gid) != 0)
+            ::chown(tempNative.c_str(), static_cast<uid_t>(-1), old.st_gid);
+        kept = ::chmod(tempNative.c_str(), old.st_mode & 07777) == 0;
+    }
+    bool synced = kept && stream->Sync();
     stream.reset();
-    if (!synced || std::rename(tempNative.c_str(), ResolvePath(path).c_str()) != 0) {
+    if (!synced || std::rename(tempNative.c_str(), target.c_str()) != 0) {
         ::unlink(tempNative.c_str());
         return false;
     }

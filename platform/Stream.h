@@ -44,6 +44,10 @@ public:
     // Two streams of one process exclude each other, as two programs do.
     virtual bool TryLockRegion(int64_t offset, int64_t length) = 0;
     virtual bool UnlockRegion(int64_t offset, int64_t length) = 0;
+    // One attempt at a shared lock of a byte range: any number share it,
+    // none while another holds it alone (TryLockRegion on a writable
+    // stream); a range this stream holds alone becomes shared.
+    virtual bool TryShareRegion(int64_t offset, int64_t length) { return true; }
 
     // Reads exactly count bytes or fails.
     bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == count; }
@@ -66,6 +70,17 @@ bool IsSharingRefusal(int error);
 // Locks a range, retrying as the policy says. True when locked.
 bool LockRegionWithRetry(CStream& stream, int64_t offset, int64_t length);
 
+// Every program that has a file of a layer or a table open keeps a shared
+// hold on it: a lock of the byte after those the write lock covers. One
+// that replaces the file whole (a pack) must hold it alone from before it
+// copies until its renames are done, so it never replaces a file that
+// another program goes on writing into, and nobody opens the file midway.
+constexpr int64_t kFileHoldOffset = 1000000000;
+// The shared hold, waiting as the retry policy says while another holds it alone.
+bool HoldFileShared(CStream& stream);
+// The hold alone, waiting as the retry policy says while others share it.
+bool HoldFileAlone(CStream& stream);
+
 enum class FileMode {
     Read,         // existing file, reading only
     ReadWrite,    // existing file, reading and writing
@@ -84,6 +99,12 @@ public:
 
     // Opens the file; on failure returns null and, when given, sets *error to errno.
     static std::unique_ptr<CFileStream> Open(const std::string& path, FileMode mode, int* error = nullptr);
+    // Opens an existing file that other programs share: for reading and
+    // writing, else for reading, with the shared hold (HoldFileShared)
+    // taken. When the path names another file once the hold is taken (the
+    // file was replaced meanwhile), that file is opened instead. Null, with
+    // *error set, when the file cannot be opened or held (ETIMEDOUT).
+    static std::unique_ptr<CFileStream> OpenShared(const std::string& path, int* error = nullptr);
     // The same for a path already in Linux form (UTF-8, resolved).
     static std::unique_ptr<CFileStream> OpenNative(const std::string& nativePath, FileMode mode,
                                                    int* error = nullptr);
@@ -101,6 +122,9 @@ public:
     // Forces the written bytes to the disk.
     bool Sync();
     bool UnlockRegion(int64_t offset, int64_t length) override;
+    bool TryShareRegion(int64_t offset, int64_t length) override;
+    // The path still names the file this stream has open.
+    bool IsAtPath() const;
 
     const std::string& Path() const { return m_path; }
     const std::string& NativePath() const { return m_nativePath; }
@@ -146,7 +170,9 @@ private:
 
 // Writes a whole file beside the target and renames it over the target, so a
 // failure leaves the old file whole. The writer gets a stream to fill and
-// returns false to abandon the write.
+// returns false to abandon the write. A protected file (IsWriteProtected)
+// is not replaced; a symbolic link's target is written, the link stays;
+// the new file keeps the old one's mode and, where allowed, its owner.
 template <class Writer>
 bool WriteFileAtomically(const std::string& path, Writer&& writer);
 

@@ -49,6 +49,7 @@ public:
     bool IsWritable() const override { return m_inner->IsWritable(); }
     bool TryLockRegion(int64_t offset, int64_t length) override { return m_inner->TryLockRegion(offset, length); }
     bool UnlockRegion(int64_t offset, int64_t length) override;
+    bool TryShareRegion(int64_t offset, int64_t length) override { return m_inner->TryShareRegion(offset, length); }
 
 private:
     struct CStretch {

@@ -166,10 +166,11 @@ TEST(FileUtil, TemporaryFilesAndReadOnlyTest)
     EXPECT_TRUE(EqualPathsNoCase("C:\\maps\\A.map", "c:/MAPS/a.map"));
     EXPECT_FALSE(EqualPathsNoCase("C:\\maps\\A.map", "C:\\maps\\A.mapx"));
     EXPECT_FALSE(EqualPathsNoCase("C:\\maps\\A.map", "C:\\mapsXA.map"));
-    if (::geteuid() != 0) { // root writes anything
-        ::chmod(ResolvePath(dir.File("Roads.dbf")).c_str(), 0444);
-        EXPECT_TRUE(IsFileReadOnly(dir.File("Roads.dbf")));
-    }
+    // The read-only attribute binds the superuser too.
+    ::chmod(ResolvePath(dir.File("Roads.dbf")).c_str(), 0444);
+    EXPECT_TRUE(IsFileReadOnly(dir.File("Roads.dbf")));
+    ::chmod(ResolvePath(dir.File("Roads.dbf")).c_str(), 0644);
+    EXPECT_FALSE(IsFileReadOnly(dir.File("Roads.dbf")));
 }
 
 TEST(FileUtil, GuardedWritesReportThroughMessages)

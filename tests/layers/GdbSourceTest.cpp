@@ -158,25 +158,45 @@ TEST(GdbSource, RefusesGeometryFilesThatDoNotHoldTogether)
     ASSERT_EQ(ui.messages.size(), 1u);
 }
 
-TEST(GdbSource, TablesOfDifferentLengthAreNotOpened)
+TEST(GdbSource, AnAppendCutShortBetweenItsTwoRecordsCostsNoObject)
 {
-    CTempDir dir;
-    const std::string path = dir.File("p.gdb");
-    {
-        CGdbSource source;
-        MakePointLayer(source, path, {{1, 1}, {2, 2}});
-    }
-    auto attributes = DbfOpen(dir.File("p.dbf"));
-    ASSERT_TRUE(attributes);
-    DbfAppendBlank(*attributes);
-    ASSERT_TRUE(DbfWriteCurrent(*attributes));
-    attributes.reset();
+    // A program ended between the geometry record and the attribute record
+    // of an append (or, the other way round, a longer attribute table).
+    for (const char* longer : {"l.gdb", "l.dbf"}) {
+        SCOPED_TRACE(longer);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        // A copy of the last record appended to one table.
+        auto table = DbfOpen(dir.File(longer));
+        ASSERT_TRUE(table && DbfReadRecord(*table, 1));
+        table->current = table->RecordCount();
+        table->flags = kDbfPastLast;
+        ASSERT_TRUE(DbfWriteCurrent(*table));
+        ASSERT_EQ(table->RecordCount(), 3);
+        table.reset();
 
-    CScriptedUserServices ui;
-    CGdbSource source;
-    EXPECT_FALSE(source.Open(path));
-    EXPECT_EQ(source.GetError(), CFeatureSource::kBadStructure);
-    EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1030});
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(source.GetTable().GetRecordCount(), 2);
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1}));
+        // The next write takes the half object back first.
+        const CShape next = Shape("7 7, 8 8");
+        ASSERT_TRUE(source.AppendShape(next, true));
+        source.Close();
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(DbfOpen(path)->RecordCount(), 3);
+        EXPECT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), 3);
+        ASSERT_TRUE(source.Open(path));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(2, shape));
+        EXPECT_EQ(ShapeText(shape), "7 7, 8 8");
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
+    }
 }
 
 TEST(GdbSource, ALayerCutShortOpensReadOnlyWithItsWholeObjects)
@@ -241,34 +261,37 @@ TEST(GdbSource, AppendsReplacesAndReusesFreeBlocks)
         EXPECT_EQ(extent, CMapRect(0, 5, 5, 0));
     }
 
-    // The last block grows in place.
+    // A block too small, the last one too, is not written over: the shape
+    // goes past the end, and the old block on the free list.
     ASSERT_TRUE(source.ReplaceShape(Shape("4 4, 5 5, 6 6, 7 7"), 2));
     vec = ReadWholeFile(vecPath);
-    EXPECT_EQ(vec.size(), 316u);
-    EXPECT_EQ(Int32At(vec, 224 + 4), 92);
-    EXPECT_EQ(Int32At(vec, 96), 0);
-    EXPECT_EQ(Int32At(vec, 100), 224);
+    EXPECT_EQ(vec.size(), 376u);
+    EXPECT_EQ(Int32At(vec, 284 + 4), 92);
+    EXPECT_EQ(Int32At(vec, 96), 224);
+    EXPECT_EQ(Int32At(vec, 224), 0);
+    EXPECT_EQ(Int32At(vec, 100), 284);
 
-    // An inner block too small goes on the free list; the shape goes to the end.
+    // A freed block too small for the next shape stays free behind the one freed then.
     ASSERT_TRUE(source.ReplaceShape(Shape("0 0, 1 1, 2 0"), 0));
     vec = ReadWholeFile(vecPath);
-    EXPECT_EQ(vec.size(), 392u);
+    EXPECT_EQ(vec.size(), 452u);
     EXPECT_EQ(Int32At(vec, 96), 104);
-    EXPECT_EQ(Int32At(vec, 104), 0);
-    EXPECT_EQ(Int32At(vec, 100), 316);
+    EXPECT_EQ(Int32At(vec, 104), 224);
+    EXPECT_EQ(Int32At(vec, 100), 376);
 
-    // The next small shape takes the freed block whole.
+    // The next small shape takes the first freed block whole.
     const CShape small = Shape("9 9, 8 8");
     AppendWithAttributes(source, &small, nullptr, "S3", 3);
     vec = ReadWholeFile(vecPath);
-    EXPECT_EQ(vec.size(), 392u);
-    EXPECT_EQ(Int32At(vec, 96), 0);
+    EXPECT_EQ(vec.size(), 452u);
+    EXPECT_EQ(Int32At(vec, 96), 224);
+    EXPECT_EQ(Int32At(vec, 104), 0);
     EXPECT_EQ(Int32At(vec, 104 + 4), 60);
 
     // A shape that fits stays in its block.
     ASSERT_TRUE(source.ReplaceShape(Shape("2 2"), 1));
     vec = ReadWholeFile(vecPath);
-    EXPECT_EQ(vec.size(), 392u);
+    EXPECT_EQ(vec.size(), 452u);
     EXPECT_EQ(Int32At(vec, 164 + 4), 60);
     EXPECT_EQ(Int32At(vec, 164 + 20), 1);
 
@@ -424,6 +447,20 @@ private:
     FileRetryPolicy m_saved;
 };
 
+// Every object of writers 1 to writers, k from 0 to each - 1, is among the
+// objects once; object 0, the first writer's, is not counted.
+void ExpectEveryObjectOnce(const std::vector<std::pair<int, int>>& objects, int writers, int each)
+{
+    ASSERT_EQ(objects.size(), size_t(1 + writers * each));
+    std::vector<int> seen(static_cast<size_t>(writers * each), 0);
+    for (size_t i = 1; i < objects.size(); ++i) {
+        const auto [writer, k] = objects[i];
+        ASSERT_TRUE(writer >= 1 && writer <= writers && k < each) << i;
+        ++seen[static_cast<size_t>((writer - 1) * each + k)];
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), writers * each);
+}
+
 void MakeWriterLayer(const std::string& path)
 {
     CGdbSource source;
@@ -537,19 +574,111 @@ TEST(GdbSource, SeveralProgramsAppendingToOneLayerKeepEveryObjectOnce)
     EXPECT_TRUE(services.messages.empty());
 
     ASSERT_EQ(ReadWriterLines(path, objects, false, true), "");
-    ASSERT_EQ(objects.size(), size_t(1 + kWriters * kEach));
+    ExpectEveryObjectOnce(objects, kWriters, kEach);
     CGdbSource source;
     ASSERT_TRUE(source.Open(path));
     CShape first;
     ASSERT_TRUE(source.ReadShape(0, first));
     EXPECT_EQ(first.GetPointCount(), WriterLine(0, 99).GetPointCount());
-    std::vector<int> seen(kWriters * kEach, 0);
-    for (size_t i = 1; i < objects.size(); ++i) {
-        const auto [writer, k] = objects[i];
-        ASSERT_TRUE(writer >= 1 && writer <= kWriters && k < kEach) << i;
-        ++seen[static_cast<size_t>((writer - 1) * kEach + k)];
+}
+
+TEST(GdbSource, APackBesideProgramsThatAppendLosesNoObject)
+{
+    CTempDir dir;
+    const std::string path = dir.File("shared.gdb");
+    MakeWriterLayer(path);
+    CPatientLocks patient;
+    // Writers 1 and 2 keep the layer open while they append; 3 and 4 open
+    // it for every object, as the editing tools do. Another program packs
+    // it again and again meanwhile.
+    constexpr int kWriters = 4;
+    constexpr int kEach = 150;
+    CScriptedUserServices services;
+    CChildProcesses children;
+    for (int writer = 1; writer <= kWriters; ++writer) {
+        ASSERT_TRUE(children.Start([&, writer] {
+            CGdbSource kept;
+            const bool keeping = writer <= 2;
+            if (keeping && !kept.Open(path))
+                return false;
+            for (int k = 0; k < kEach; ++k) {
+                CGdbSource once;
+                if (!keeping && !once.Open(path))
+                    return false;
+                if (!AppendWriterLine(keeping ? kept : once, writer, k))
+                    return false;
+            }
+            return services.messages.empty();
+        }));
     }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kWriters * kEach);
+    ASSERT_TRUE(children.Start([&] {
+        for (int i = 0; i < 5; ++i) {
+            CGdbSource source;
+            if (!source.Open(path) || !source.Pack())
+                return false;
+        }
+        return services.messages.empty();
+    }));
+    EXPECT_TRUE(children.WaitAll());
+
+    // Every object each writer was told it appended is there, once.
+    std::vector<std::pair<int, int>> objects;
+    ASSERT_EQ(ReadWriterLines(path, objects, false), "");
+    ExpectEveryObjectOnce(objects, kWriters, kEach);
+    EXPECT_TRUE(services.messages.empty());
+}
+
+TEST(GdbSource, APackRefusesWhileAnotherProgramKeepsTheLayerOpen)
+{
+    CTempDir dir;
+    const std::string path = dir.File("shared.gdb");
+    MakeWriterLayer(path);
+    const std::string vecBefore = ReadWholeFile(dir.File("shared.vec"));
+    const FileRetryPolicy saved = GetFileRetryPolicy();
+    GetFileRetryPolicy().lockTries = 2;
+    GetFileRetryPolicy().lockWait = std::chrono::milliseconds(1);
+    int ready[2], done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CGdbSource source;
+        const char said = source.Open(path) ? 'y' : 'n';
+        char go = 0;
+        const bool told = ::write(ready[1], &said, 1) == 1 && ::read(done[0], &go, 1) == 1;
+        ::_exit(told ? 0 : 1);
+    }
+    char said = 0;
+    ASSERT_EQ(::read(ready[0], &said, 1), 1);
+    ASSERT_EQ(said, 'y');
+    {
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_FALSE(source.Pack());
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1054});
+        EXPECT_FALSE(FileExists(dir.File("~shared.*")));
+        // Still open, and still writable.
+        EXPECT_TRUE(AppendWriterLine(source, 1, 0));
+    }
+    const char go = 'g';
+    EXPECT_EQ(::write(done[1], &go, 1), 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // Once the other program has let go, the pack is made.
+    CScriptedUserServices ui;
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_TRUE(source.Pack());
+    GetFileRetryPolicy() = saved;
+    EXPECT_TRUE(ui.messages.empty());
+    std::vector<std::pair<int, int>> objects;
+    ASSERT_EQ(ReadWriterLines(path, objects, false), "");
+    EXPECT_EQ(objects.size(), 2u);
 }
 
 TEST(GdbSource, AProgramKilledWhileHoldingWritesLeavesWholeObjects)
@@ -628,20 +757,33 @@ TEST(GdbSource, AHeldWriteThatFailsLeavesTheFilesAsTheyWere)
     EXPECT_TRUE(services.messages.empty());
 }
 
-TEST(GdbSource, ATypeSwitchBetweenLineAndAreaReachesTheFile)
+TEST(GdbSource, ATypeSwitchBetweenLineAndAreaReachesTheFileWithTheNextWrite)
 {
     CTempDir dir;
     const std::string path = dir.File("l.gdb");
+    {
+        CGdbSource source;
+        MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1"});
+    }
+    const std::string before = ReadWholeFile(dir.File("l.vec"));
+    // Only read: the file stays as it was.
     CGdbSource source;
-    MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1"});
+    ASSERT_TRUE(source.Open(path));
     EXPECT_FALSE(source.AcceptType(CFeatureSource::kPoint));
     EXPECT_TRUE(source.AcceptType(CFeatureSource::kArea));
     EXPECT_EQ(source.GetShapeType(), CFeatureSource::kArea);
     source.Close();
-    const std::string vec = ReadWholeFile(dir.File("l.vec"));
-    EXPECT_EQ(Int32At(vec, 32), 2);
+    EXPECT_EQ(ReadWholeFile(dir.File("l.vec")), before);
     ASSERT_TRUE(source.OpenTyped(path, CFeatureSource::kArea));
     EXPECT_FALSE(source.OpenTyped(path, CFeatureSource::kPoint));
+
+    // Written: the header written with it carries the type.
+    ASSERT_TRUE(source.OpenTyped(path, CFeatureSource::kArea));
+    ASSERT_TRUE(source.AppendShape(Shape("2 2, 3 3, 2 3"), true));
+    source.Close();
+    EXPECT_EQ(Int32At(ReadWholeFile(dir.File("l.vec")), 32), 2);
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_EQ(source.GetShapeType(), CFeatureSource::kArea);
 }
 
 TEST(GdbSource, AMalformedObjectIsPassedOverAndReportedOnce)
@@ -885,6 +1027,113 @@ TEST(GdbSource, APackThatCannotReplaceAFileSaysSoAndLeavesTheLayer)
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
     EXPECT_EQ(before, (std::vector<std::string>{ReadWholeFile(path), ReadWholeFile(dir.File("l.vec")),
                                                 ReadWholeFile(dir.File("l.dbf"))}));
+}
+
+TEST(GdbSource, APackWhoseRenameFailsLeavesTheLayerAsItWas)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    const std::vector<std::string> names = {"l.gdb", "l.vec", "l.dbf", "l.FPT", "l.spx"};
+    const auto layerFiles = [&]() {
+        std::vector<std::string> files;
+        for (const std::string& name : names)
+            files.push_back(ReadWholeFile(dir.File(name)));
+        return files;
+    };
+    // A layer with memo texts, a deleted object and an index: every file a pack replaces.
+    const auto makeLayer = [&]() {
+        const std::vector<CDbfFieldInfo> fields = FieldList({{"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}});
+        CGdbSource source;
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kLine, fields.data()));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(source.AppendShape(Shape("0 0, 1 1, 2 " + std::to_string(i)), false));
+            ASSERT_TRUE(source.GetTable().SetField(0, "N" + std::to_string(i)));
+            ASSERT_TRUE(source.GetTable().SetField(1, "memo text " + std::to_string(i)));
+            ASSERT_TRUE(source.GetTable().WriteRecord());
+        }
+        ASSERT_TRUE(source.DeleteRecord(0));
+        ASSERT_TRUE(source.BuildSpatialIndex());
+    };
+    // Every rename of the pack fails in turn: what was replaced comes back.
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        makeLayer();
+        const std::vector<std::string> before = layerFiles();
+        int renames = 0;
+        SetRenameCheckForTesting([&](std::string_view, std::string_view) { return renames++ != failing; });
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        const bool packed = source.Pack();
+        SetRenameCheckForTesting(nullptr);
+        if (packed) {
+            EXPECT_GT(failing, 8); // four files stepped aside and four put in place, the index aside
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
+            ASSERT_TRUE(source.Open(path));
+            EXPECT_EQ(source.GetTable().GetRecordCount(), 2);
+            std::string note;
+            ASSERT_TRUE(source.GetRecordTable(1) && source.GetTable().GetMemo(1, note));
+            EXPECT_EQ(note, "memo text 2");
+            break;
+        }
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
+        EXPECT_EQ(layerFiles(), before);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.spx", "l.vec"}));
+        // Whole: each object with its own memo text.
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
+        std::string note;
+        ASSERT_TRUE(source.GetRecordTable(2) && source.GetTable().GetMemo(1, note));
+        EXPECT_EQ(note, "memo text 2");
+        source.Close();
+        for (const std::string& name : names)
+            RemoveFile(dir.File(name));
+    }
+}
+
+TEST(GdbSource, AReplacementThatFailsForWantOfSpaceLeavesTheObjectAsItWas)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    {
+        CGdbSource source;
+        MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+    }
+    const std::vector<std::string> files = {path, dir.File("l.vec"), dir.File("l.dbf")};
+    std::vector<std::string> before;
+    for (const std::string& file : files)
+        before.push_back(ReadWholeFile(file));
+    // The last object, whose block ends the file, replaced by a larger one.
+    std::string larger;
+    for (int i = 0; i < 20; ++i)
+        larger += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    CScriptedUserServices services;
+    CChildProcesses children;
+    ASSERT_TRUE(children.Start([&] {
+        // No file may grow by the new block: the disk is full.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t most = before[1].size() + 50;
+        const rlimit limit = {most, most};
+        CGdbSource source;
+        if (!source.Open(path) || ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return false;
+        return !source.ReplaceShape(Shape(larger), 1) && source.GetError() == CFeatureSource::kWriteError &&
+               services.MessageIds() == std::vector<unsigned>{1045};
+    }));
+    EXPECT_TRUE(children.WaitAll());
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(ReadWholeFile(files[i]), before[i]) << files[i];
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    CShape shape;
+    ASSERT_TRUE(source.ReadShape(1, shape));
+    EXPECT_EQ(ShapeText(shape), "2 2, 3 3");
+    // With room, the same replacement is made.
+    ASSERT_TRUE(source.ReplaceShape(Shape(larger), 1));
+    ASSERT_TRUE(source.ReadShape(1, shape));
+    EXPECT_EQ(ShapeText(shape), larger);
+    EXPECT_TRUE(services.messages.empty());
 }
 
 TEST(GdbSource, ReadsTextObjects)

@@ -391,6 +391,34 @@ TEST(LayerFiles, PackingACoordinateTableLayer)
     EXPECT_EQ(layer.GetExtent(), CLayer::kUnboundedExtent); // a table tells no extent
 }
 
+TEST(LayerFiles, PackingManyCoordinateTablesPacksEachByTheExtentOfItsPoints)
+{
+    CScriptedUserServices user;
+    CTempDir dir;
+    // Tables tell no extent of their own: their points do.
+    MakeCoordTable(dir.File("a.dbf"), {{24, 55}, {25, 56}, {26, 57}});
+    MakeCoordTable(dir.File("b.dbf"), {});
+    MakeCoordTable(dir.File("c.dbf"), {{21, 54}, {22, 54}});
+    for (const char* name : {"a.dbf", "c.dbf"}) {
+        CLonLatTableSource table;
+        ASSERT_TRUE(table.Open(dir.File(name)));
+        ASSERT_TRUE(table.DeleteRecord(0));
+    }
+    CLayer layer("Vietos", "", CLayer::kPoint);
+    for (const char* name : {"a.dbf", "b.dbf", "c.dbf"})
+        layer.AddFile(dir.File(name));
+    layer.SetFlag(CLayer::kObjectsEditable, true);
+    user.answers = {IDYES, IDYES};
+    EXPECT_TRUE(layer.Pack());
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{kAskPack, kAskRemoveEmpty, kFilesRemoved, kPackDone}));
+    EXPECT_EQ(RecordCount(dir.File("a.dbf")), 2);
+    EXPECT_EQ(RecordCount(dir.File("c.dbf")), 1);
+    EXPECT_FALSE(PathExists(dir.File("b.dbf")));
+    ASSERT_EQ(layer.GetFileCount(), 2);
+    EXPECT_EQ(layer.Files()[0].extent, CMapRect(25, 57, 26, 56));
+    EXPECT_EQ(layer.Files()[1].extent, CMapRect(22, 54, 22, 54));
+}
+
 TEST(LayerFiles, AFileWithRecordsIsNeverRemovedAsEmpty)
 {
     CScriptedUserServices user;

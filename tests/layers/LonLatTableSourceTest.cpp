@@ -5,12 +5,16 @@
 #include "layers/CoordTableDialogs.h"
 #include "platform/Codepage.h"
 #include "platform/Path.h"
+#include "platform/Stream.h"
 #include "tests/core/FieldLists.h"
 #include "tests/layers/GdbTestSupport.h"
+#include "tests/layers/LayerFileSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -75,6 +79,31 @@ std::string FieldText(CFeatureSource& source, const char* name)
     std::string text;
     source.GetTable().GetFieldString(source.GetTable().FindField(name), text);
     return text;
+}
+
+std::string NameOf(int writer, int k)
+{
+    return std::to_string(writer) + "-" + std::to_string(k);
+}
+
+// Every point of writers 1 to writers, k from 0 to each - 1, is in the
+// table once, under its name; record 0 is not counted.
+void ExpectEveryPointOnce(const std::string& path, int writers, int each)
+{
+    CLonLatTableSource source;
+    ASSERT_TRUE(source.Open(path));
+    ASSERT_EQ(source.GetTable().GetRecordCount(), 1 + writers * each);
+    std::vector<int> seen(static_cast<size_t>(writers * each), 0);
+    CMapPoint p;
+    for (source.Rewind(); source.ReadNextPoint(p);) {
+        if (source.GetCurrentRecord() == 0)
+            continue;
+        const int writer = static_cast<int>(p.x), k = static_cast<int>(p.y);
+        ASSERT_TRUE(writer >= 1 && writer <= writers && k >= 0 && k < each);
+        EXPECT_EQ(FieldText(source, "NAME"), NameOf(writer, k));
+        ++seen[static_cast<size_t>((writer - 1) * each + k)];
+    }
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), writers * each);
 }
 
 const std::vector<CDbfFieldInfo> kNumeric = FieldList({{"NAME", 'C', 10, 0}, {"LON", 'N', 13, 8}, {"LAT", 'N', 13, 8}});
@@ -315,6 +344,61 @@ TEST(LonLatTableSource, PackKeepsEveryLiveRecordAsItStands)
     }
 }
 
+TEST(LonLatTableSource, APackWhoseRenameFailsLeavesTheTableAsItWas)
+{
+    CTempDir dir;
+    const std::string path = dir.File("pack.trk");
+    const std::vector<std::string> names = {"pack.trk", "pack.FPT", "pack.spx"};
+    const auto tableFiles = [&]() {
+        std::vector<std::string> files;
+        for (const std::string& name : names)
+            files.push_back(ReadWholeFile(dir.File(name)));
+        return files;
+    };
+    // Every rename of the pack fails in turn: what was replaced comes back,
+    // and no memo text goes to another record.
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        MakeTable(path, FieldList({{"NAME", 'C', 10, 0}, {"LON", 'N', 13, 8}, {"LAT", 'N', 13, 8}, {"NOTE", 'M', 10, 0}}),
+                  {{"a", "24", "54", "memo of a"}, {"b", "25", "55", "memo of b"}, {"c", "26", "56", "memo of c"}});
+        WriteWholeFile(dir.File("pack.spx"), "index");
+        const std::vector<std::string> before = tableFiles();
+        int renames = 0;
+        SetRenameCheckForTesting([&](std::string_view, std::string_view) { return renames++ != failing; });
+        CScriptedUserServices ui;
+        CLonLatTableSource source;
+        ASSERT_TRUE(source.Open(path));
+        ASSERT_TRUE(source.DeleteRecord(0));
+        const std::vector<std::string> deleted = tableFiles();
+        const bool packed = source.Pack();
+        SetRenameCheckForTesting(nullptr);
+        CDbfTable table;
+        std::string text;
+        if (packed) {
+            EXPECT_GT(failing, 4);
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"pack.FPT", "pack.trk"}));
+            ASSERT_TRUE(table.Open(path));
+            ASSERT_EQ(table.GetRecordCount(), 2);
+            ASSERT_TRUE(table.GoToRecord(1) && table.GetMemo(3, text));
+            EXPECT_EQ(text, "memo of c");
+            break;
+        }
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
+        EXPECT_EQ(tableFiles(), deleted);
+        EXPECT_NE(deleted, before);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"pack.FPT", "pack.spx", "pack.trk"}));
+        ASSERT_TRUE(table.Open(path));
+        ASSERT_EQ(table.GetRecordCount(), 3);
+        ASSERT_TRUE(table.GoToRecord(2) && table.GetMemo(3, text));
+        EXPECT_EQ(text, "memo of c");
+        table.Close();
+        source.Close();
+        for (const std::string& name : names)
+            RemoveFile(dir.File(name));
+    }
+}
+
 TEST(LonLatTableSource, CreationTakesTheLayoutTheFormatChoiceGives)
 {
     CTempDir dir;
@@ -371,7 +455,6 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
 
     constexpr int kWriters = 3;
     constexpr int kEach = 300;
-    const auto nameOf = [](int writer, int k) { return std::to_string(writer) + "-" + std::to_string(k); };
     CScriptedUserServices services;
     CChildProcesses children;
     for (int writer = 1; writer <= kWriters; ++writer) {
@@ -384,7 +467,7 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
                 if (!source.AppendPoint(CMapPoint(writer, k), false))
                     return false;
                 CDbfTable& table = source.GetTable();
-                if (!table.SetField(0, nameOf(writer, k)) || !table.WriteRecord())
+                if (!table.SetField(0, NameOf(writer, k)) || !table.WriteRecord())
                     return false;
                 // The source names the record the point went to.
                 CMapPoint back;
@@ -416,7 +499,7 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
         for (reader.Rewind(); reader.ReadNextPoint(p);) {
             const std::string name = FieldText(reader, "NAME");
             if (reader.GetCurrentRecord() > 0 && !name.empty()) {
-                ASSERT_EQ(name, nameOf(static_cast<int>(p.x), static_cast<int>(p.y)));
+                ASSERT_EQ(name, NameOf(static_cast<int>(p.x), static_cast<int>(p.y)));
             }
         }
     } while (children.AnyRunning());
@@ -425,21 +508,58 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
     EXPECT_GT(opens, 0);
     EXPECT_TRUE(services.messages.empty());
 
+    ExpectEveryPointOnce(path, kWriters, kEach);
     CLonLatTableSource source;
     ASSERT_TRUE(source.Open(path));
-    ASSERT_EQ(source.GetTable().GetRecordCount(), 1 + kWriters * kEach);
-    std::vector<int> seen(kWriters * kEach, 0);
     CMapPoint p;
-    for (source.Rewind(); source.ReadNextPoint(p);) {
-        if (source.GetCurrentRecord() == 0) {
-            EXPECT_EQ(p, CMapPoint(-1, 149));
-            EXPECT_EQ(FieldText(source, "NAME"), "base");
-            continue;
-        }
-        const int writer = static_cast<int>(p.x), k = static_cast<int>(p.y);
-        ASSERT_TRUE(writer >= 1 && writer <= kWriters && k >= 0 && k < kEach);
-        EXPECT_EQ(FieldText(source, "NAME"), nameOf(writer, k));
-        ++seen[static_cast<size_t>((writer - 1) * kEach + k)];
+    ASSERT_TRUE(source.ReadPoint(0, p));
+    EXPECT_EQ(p, CMapPoint(-1, 149));
+    EXPECT_EQ(FieldText(source, "NAME"), "base");
+}
+
+TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
+{
+    CTempDir dir;
+    const std::string path = dir.File("shared.trk");
+    MakeTable(path, kNumeric, {{"base", "0", "0"}});
+    const FileRetryPolicy saved = GetFileRetryPolicy();
+    GetFileRetryPolicy().lockTries = 1000000; // contended locks are waited for
+    GetFileRetryPolicy().lockWait = std::chrono::milliseconds(2);
+    // Writers 1 and 2 keep the table open while they append; 3 and 4 open
+    // it for every point. Another program packs it again and again meanwhile.
+    constexpr int kWriters = 4;
+    constexpr int kEach = 150;
+    CScriptedUserServices services;
+    CChildProcesses children;
+    for (int writer = 1; writer <= kWriters; ++writer) {
+        ASSERT_TRUE(children.Start([&, writer] {
+            CLonLatTableSource kept;
+            const bool keeping = writer <= 2;
+            if (keeping && !kept.Open(path))
+                return false;
+            for (int k = 0; k < kEach; ++k) {
+                CLonLatTableSource once;
+                if (!keeping && !once.Open(path))
+                    return false;
+                CLonLatTableSource& source = keeping ? kept : once;
+                if (!source.AppendPoint(CMapPoint(writer, k), false) ||
+                    !source.GetTable().SetField(0, NameOf(writer, k)) || !source.GetTable().WriteRecord())
+                    return false;
+            }
+            return services.messages.empty();
+        }));
     }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), kWriters * kEach);
+    ASSERT_TRUE(children.Start([&] {
+        for (int i = 0; i < 5; ++i) {
+            CLonLatTableSource source;
+            if (!source.Open(path) || !source.Pack())
+                return false;
+        }
+        return services.messages.empty();
+    }));
+    EXPECT_TRUE(children.WaitAll());
+    GetFileRetryPolicy() = saved;
+
+    ExpectEveryPointOnce(path, kWriters, kEach);
+    EXPECT_TRUE(services.messages.empty());
 }

@@ -2,10 +2,12 @@
 
 #include "core/FileUtil.h"
 #include "core/SpatialFilter.h"
+#include "layers/LayerReader.h"
 #include "platform/Path.h"
 #include "tests/core/FieldLists.h"
 #include "tests/core/GeometryText.h"
 #include "tests/layers/GdbTestSupport.h"
+#include "tests/layers/LayerFileSupport.h"
 #include "tests/layers/ShapefileTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -163,6 +165,56 @@ TEST(ShapefileSource, FailedCreationLeavesTheOldFiles)
     ASSERT_TRUE(source.Open(path));
     EXPECT_FALSE(source.AppendPoint({3, 3}, true));
     EXPECT_FALSE(source.CanWrite());
+}
+
+TEST(ShapefileSource, AnOverwriteWhoseRenameFailsLeavesTheOldFilesAndSaysSo)
+{
+    CTempDir dir;
+    const std::string path = dir.File("keep.shp");
+    const std::vector<std::string> names = {"keep.shp", "keep.shx", "keep.dbf", "keep.spx"};
+    const auto layerFiles = [&]() {
+        std::vector<std::string> files;
+        for (const std::string& name : names)
+            files.push_back(ReadWholeFile(dir.File(name)));
+        return files;
+    };
+    {
+        CShapefileSource source;
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, nullptr));
+        ASSERT_TRUE(source.AppendPoint({1, 1}, true));
+    }
+    WriteWholeFile(dir.File("keep.spx"), "index");
+    const std::vector<std::string> before = layerFiles();
+    // Every rename of the overwrite fails in turn.
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        int renames = 0;
+        SetRenameCheckForTesting([&](std::string_view, std::string_view) { return renames++ != failing; });
+        CScriptedUserServices ui;
+        CLayerReader writer;
+        ASSERT_TRUE(writer.CreateSource(path));
+        CFeatureSource& source = *writer.GetSource();
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, nullptr));
+        ASSERT_TRUE(source.AppendPoint({2, 2}, true));
+        ASSERT_TRUE(source.AppendPoint({3, 3}, true));
+        const bool closed = writer.Close();
+        SetRenameCheckForTesting(nullptr);
+        if (closed) {
+            EXPECT_GT(failing, 5); // four old files aside, three new ones in place
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"keep.dbf", "keep.shp", "keep.shx"}));
+            CShapefileSource reader;
+            ASSERT_TRUE(reader.Open(path));
+            EXPECT_EQ(reader.GetTable().GetRecordCount(), 2);
+            CMapPoint point;
+            ASSERT_TRUE(reader.ReadPoint(1, point));
+            EXPECT_EQ(point, CMapPoint(3, 3));
+            break;
+        }
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
+        EXPECT_EQ(layerFiles(), before);
+        EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"keep.dbf", "keep.shp", "keep.shx", "keep.spx"}));
+    }
 }
 
 TEST(ShapefileSource, ReadersPassOverNullAndEmptyRecordsWithoutLosingStep)

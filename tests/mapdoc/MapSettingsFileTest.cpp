@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -392,6 +393,59 @@ TEST(MapSettingsFile, AFailedSaveLeavesTheMapAndItsSettingsWhole)
     EXPECT_FALSE(second.OnSaveDocument(map2));
     EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{1028}));
     EXPECT_EQ(ReadWholeFile(map2), oldMap);
+}
+
+TEST(MapSettingsFile, AMapKeepsItsProtectionWhenSaved)
+{
+    CScriptedUserServices user;
+    CTempDir dir;
+    const std::string map = CopyFixture(dir);
+    const std::string ini = dir.File("Vilnius.ini");
+    const auto mode = [](const std::string& file) {
+        struct stat st;
+        return ::stat(ResolvePath(file).c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    CDrelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(map));
+    doc.Settings().name = "Kitas";
+
+    // A private map and its settings stay private.
+    ASSERT_EQ(::chmod(ResolvePath(map).c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(ResolvePath(ini).c_str(), 0600), 0);
+    ASSERT_TRUE(doc.OnSaveDocument(map));
+    EXPECT_EQ(mode(map), 0600u);
+    EXPECT_EQ(mode(ini), 0600u);
+
+    // A read-only map, or settings file, is refused as read-only layers are, and stays as it was.
+    for (const std::string& file : {map, ini}) {
+        SCOPED_TRACE(file);
+        const std::string oldMap = ReadWholeFile(map), oldIni = ReadWholeFile(ini);
+        ASSERT_EQ(::chmod(ResolvePath(file).c_str(), 0444), 0);
+        doc.Settings().name = "Trečias";
+        user.messages.clear();
+        EXPECT_FALSE(doc.OnSaveDocument(map));
+        EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1044});
+        EXPECT_EQ(ReadWholeFile(map), oldMap);
+        EXPECT_EQ(ReadWholeFile(ini), oldIni);
+        EXPECT_EQ(mode(file), 0444u);
+        ASSERT_EQ(::chmod(ResolvePath(file).c_str(), 0644), 0);
+    }
+
+    // A map reached through a link is written where the link points.
+    ASSERT_TRUE(MakeFolder(dir.File("real")));
+    ASSERT_TRUE(RenameFile(map, dir.File("real/Vilnius.map")));
+    ASSERT_EQ(::symlink("real/Vilnius.map", ResolvePath(map).c_str()), 0);
+    user.messages.clear();
+    const int layers = doc.GetLayerCount();
+    doc.AddLayer(std::make_unique<CLayer>("Naujas", dir.File("naujas.gdb"), CLayer::kPoint), true);
+    ASSERT_TRUE(doc.OnSaveDocument(map));
+    EXPECT_TRUE(user.messages.empty());
+    struct stat st;
+    ASSERT_EQ(::lstat(ResolvePath(map).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    CDrelDoc again;
+    ASSERT_TRUE(again.OnOpenDocument(dir.File("real/Vilnius.map")));
+    EXPECT_EQ(again.GetLayerCount(), layers + 1);
 }
 
 TEST(MapSettingsFile, AMapThatCannotBeReadLeavesItsSettingsUnread)

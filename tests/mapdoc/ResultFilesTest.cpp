@@ -3,6 +3,8 @@
 #include "mapdoc/ResultFiles.h"
 
 #include "core/FileUtil.h"
+#include "layers/FeatureSource.h"
+#include "layers/LayerReader.h"
 #include "platform/Path.h"
 #include "tests/support/TestSupport.h"
 
@@ -110,6 +112,55 @@ TEST_F(ResultFilesTest, AFolderOfTheNameIsNoFileToReplace)
     EXPECT_FALSE(files.Commit());
     EXPECT_EQ(Folder(), before);
     EXPECT_EQ(ReadWholeFile(dir.File("zones.dbf/inside.txt")), "kept");
+}
+
+TEST_F(ResultFilesTest, ACommitWhoseRenameFailsLeavesTheOldLayer)
+{
+    // Each rename failing in turn: the old layer comes back whole and what
+    // was written goes.
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        for (const std::string& name : FindMatchingFiles(dir.File("*")))
+            RemoveFile(dir.File(name));
+        for (const char* name : {"zones.gdb", "zones.vec", "zones.dbf", "zones.spx"})
+            WriteWholeFile(dir.File(name), "old");
+        const Files before = Folder();
+        CResultFiles files(dir.File("zones.gdb"));
+        ASSERT_TRUE(files.Reserve());
+        Write(files, {"gdb", "vec", "dbf"}, "new");
+        int renames = 0;
+        SetRenameCheckForTesting([&](std::string_view, std::string_view) { return renames++ != failing; });
+        const bool committed = files.Commit();
+        SetRenameCheckForTesting(nullptr);
+        if (committed) {
+            EXPECT_EQ(failing, 7); // four old files aside, three new ones in place
+            EXPECT_EQ(Folder(), (Files{{"zones.dbf", "new.dbf"}, {"zones.gdb", "new.gdb"}, {"zones.vec", "new.vec"}}));
+            break;
+        }
+        EXPECT_EQ(Folder(), before);
+    }
+}
+
+TEST_F(ResultFilesTest, AWriterThatCouldNotPutItsFilesInPlaceCommitsNothing)
+{
+    // A Shapefile writes beside its files and renames them on closing: that
+    // rename fails, and the empty data file Reserve made is all there is.
+    for (const char* name : {"zones.shp", "zones.shx", "zones.dbf"})
+        WriteWholeFile(dir.File(name), "old");
+    const Files before = Folder();
+    CScriptedUserServices ui;
+    CResultFiles files(dir.File("zones.shp"));
+    ASSERT_TRUE(files.Reserve());
+    CLayerReader writer;
+    ASSERT_TRUE(writer.CreateSource(files.GetWritePath()));
+    ASSERT_TRUE(writer.GetSource()->Create(files.GetWritePath(), CFeatureSource::kPoint, nullptr));
+    ASSERT_TRUE(writer.GetSource()->AppendPoint({1, 1}, true));
+    SetRenameCheckForTesting([](std::string_view, std::string_view) { return false; });
+    EXPECT_FALSE(writer.Close());
+    SetRenameCheckForTesting(nullptr);
+    EXPECT_FALSE(files.Commit());
+    EXPECT_EQ(Folder(), before);
+    EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
 }
 
 TEST_F(ResultFilesTest, TwoWritersOfOneNameWriteApart)

@@ -1,7 +1,13 @@
 #include "platform/Stream.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <map>
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -76,6 +82,147 @@ TEST(FileStream, AtomicWriteLeavesTheOldFileWholeOnFailure)
         ++files;
     }
     EXPECT_EQ(files, 1);
+}
+
+namespace {
+
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder)))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(FileStream, AtomicWriteKeepsTheFilesProtectionAndWritesALinksTarget)
+{
+    CTempDir dir;
+    const std::string path = dir.File("map.map");
+    const auto write = [](const std::string& file, const std::string& text) {
+        return WriteFileAtomically(file, [&](CStream& s) { return s.WriteExact(text.data(), text.size()); });
+    };
+    const auto mode = [](const std::string& file) {
+        return std::filesystem::status(ResolvePath(file)).permissions() & std::filesystem::perms::all;
+    };
+    namespace fs = std::filesystem;
+    using P = fs::perms;
+
+    // A private file stays private.
+    WriteWholeFile(path, "old");
+    fs::permissions(ResolvePath(path), P::owner_read | P::owner_write);
+    ASSERT_TRUE(write(path, "new"));
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    EXPECT_EQ(mode(path), P::owner_read | P::owner_write);
+
+    // A read-only file is not replaced, by whomever.
+    fs::permissions(ResolvePath(path), P::owner_read | P::group_read);
+    EXPECT_TRUE(IsWriteProtected(path));
+    EXPECT_FALSE(write(path, "newer"));
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    EXPECT_EQ(mode(path), P::owner_read | P::group_read);
+    fs::permissions(ResolvePath(path), P::owner_read | P::owner_write);
+    EXPECT_FALSE(IsWriteProtected(path));
+    EXPECT_FALSE(IsWriteProtected(dir.File("none.map")));
+
+    // A link stays a link; its target gets the text.
+    ASSERT_TRUE(MakeFolder(dir.File("real")));
+    WriteWholeFile(dir.File("real/target.map"), "old");
+    fs::create_symlink("real/target.map", ResolvePath(dir.File("link.map")));
+    ASSERT_TRUE(write(dir.File("link.map"), "through"));
+    EXPECT_TRUE(fs::is_symlink(ResolvePath(dir.File("link.map"))));
+    EXPECT_EQ(ReadWholeFile(dir.File("real/target.map")), "through");
+    EXPECT_EQ(NamesIn(dir.File("real")), std::vector<std::string>{"target.map"});
+    EXPECT_EQ(ResolveWriteTarget(dir.File("link.map")), ResolvePath(dir.File("real/target.map")));
+}
+
+TEST(FileStream, OpenersShareAHoldThatAReplacementMustHaveAlone)
+{
+    CTempDir dir;
+    const std::string path = dir.File("t.dbf");
+    WriteWholeFile(path, "old");
+    const FileRetryPolicy saved = GetFileRetryPolicy();
+    GetFileRetryPolicy().lockTries = 2;
+    GetFileRetryPolicy().lockWait = std::chrono::milliseconds(1);
+    auto a = CFileStream::OpenShared(path);
+    auto b = CFileStream::OpenShared(path);
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(a->IsWritable());
+    // Neither holds it alone while the other has it open.
+    EXPECT_FALSE(HoldFileAlone(*a));
+    b.reset();
+    ASSERT_TRUE(HoldFileAlone(*a));
+    int error = 0;
+    EXPECT_FALSE(CFileStream::OpenShared(path, &error));
+    EXPECT_EQ(error, ETIMEDOUT);
+    // The file replaced while held: an opener waiting meanwhile opens the new one.
+    WriteWholeFile(dir.File("t.new"), "new");
+    ASSERT_TRUE(RenameFile(dir.File("t.new"), path));
+    EXPECT_FALSE(a->IsAtPath());
+    a.reset();
+    auto c = CFileStream::OpenShared(path);
+    ASSERT_TRUE(c && c->IsAtPath());
+    char text[3] = {};
+    EXPECT_TRUE(c->ReadExact(text, 3));
+    EXPECT_EQ(std::string(text, 3), "new");
+    GetFileRetryPolicy() = saved;
+}
+
+TEST(FileReplacement, FilesReplacedTogetherOrNotAtAll)
+{
+    CTempDir dir;
+    // The files by the names they have on disk.
+    const auto folder = [&dir]() {
+        std::map<std::string, std::string> files;
+        for (const std::string& name : NamesIn(dir.Path()))
+            files[name] = ReadWholeFile(dir.File(name));
+        return files;
+    };
+    const auto prepare = [&dir]() {
+        for (const char* name : {"a.dat", "A.IDX", "a.old", "w.dat", "w.idx", "a.memo"})
+            RemoveFile(dir.File(name));
+        WriteWholeFile(dir.File("a.dat"), "old data");
+        WriteWholeFile(dir.File("A.IDX"), "old index"); // another letter case on disk
+        WriteWholeFile(dir.File("a.old"), "stale");
+        WriteWholeFile(dir.File("w.dat"), "new data");
+        WriteWholeFile(dir.File("w.idx"), "new index");
+    };
+    const auto replacement = [&dir]() {
+        CFileReplacement r;
+        r.Replace(dir.File("w.idx"), dir.File("a.idx"));
+        r.Replace(dir.File("w.memo"), dir.File("a.memo")); // not written: passed over
+        r.Replace(dir.File("w.dat"), dir.File("a.dat"));
+        r.Remove(dir.File("a.old"));
+        return r;
+    };
+    // Each rename failing in turn: everything as it was.
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        prepare();
+        const auto before = folder();
+        int renames = 0;
+        SetRenameCheckForTesting([&](std::string_view, std::string_view) { return renames++ != failing; });
+        CFileReplacement r = replacement();
+        const bool done = r.Commit();
+        SetRenameCheckForTesting(nullptr);
+        if (done) {
+            EXPECT_EQ(failing, 5); // three aside, two in place
+            EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"a.dat", "new data"}, {"a.idx", "new index"}}));
+            break;
+        }
+        EXPECT_FALSE(r.GetFailedPath().empty());
+        EXPECT_EQ(folder(), before);
+    }
+    // A folder of a name is no file to replace.
+    prepare();
+    ASSERT_TRUE(RemoveFile(dir.File("a.old")) && MakeFolder(dir.File("a.old")));
+    const auto before = folder();
+    CFileReplacement r = replacement();
+    EXPECT_FALSE(r.Commit());
+    EXPECT_EQ(r.GetFailedPath(), dir.File("a.old"));
+    EXPECT_EQ(folder(), before);
 }
 
 TEST(MemoryStream, BehavesLikeAFile)

@@ -1,0 +1,131 @@
+#include "platform/FileReplacement.h"
+
+#include "platform/Path.h"
+#include "platform/Stream.h"
+
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxBackupTries = 1000;
+
+bool SyncFile(const std::string& storedPath)
+{
+    auto file = CFileStream::Open(storedPath, FileMode::Read);
+    return file && file->Sync();
+}
+
+std::string FolderOf(const std::string& native)
+{
+    const size_t slash = native.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+}
+
+// The renames in a folder reach the disk with the folder.
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A free name beside the file for it to stand aside under.
+std::string BackupName(const std::string& native)
+{
+    const std::string stem = native + ".~" + std::to_string(::getpid()) + "_old";
+    for (int n = 0; n < kMaxBackupTries; ++n) {
+        const std::string candidate = stem + std::to_string(n);
+        struct stat st;
+        if (::lstat(candidate.c_str(), &st) != 0)
+            return candidate;
+    }
+    return std::string();
+}
+
+} // namespace
+
+void CFileReplacement::Replace(std::string from, std::string to)
+{
+    m_steps.push_back({std::move(from), std::move(to)});
+}
+
+void CFileReplacement::Remove(std::string old)
+{
+    m_steps.push_back({std::string(), std::move(old)});
+}
+
+bool CFileReplacement::Commit()
+{
+    m_failed.clear();
+    std::vector<CStep> steps;
+    for (const CStep& step : m_steps) {
+        if (!step.from.empty() && !PathExists(step.from))
+            continue;
+        // A folder of the name is no file to replace.
+        if (IsFolder(step.to)) {
+            m_failed = step.to;
+            return false;
+        }
+        steps.push_back(step);
+    }
+    // What is written reaches the disk before any name changes.
+    for (const CStep& step : steps)
+        if (!step.from.empty() && !SyncFile(step.from)) {
+            m_failed = step.from;
+            return false;
+        }
+
+    struct CAside {
+        std::string old, backup; // stored paths
+    };
+    std::vector<CAside> aside;
+    std::vector<const CStep*> placed;
+    std::set<std::string> folders;
+    bool done = true;
+    for (const CStep& step : steps) {
+        if (!PathExists(step.to))
+            continue;
+        // The old file by the name it has on disk, which may differ in letter case.
+        const std::string native = ResolvePath(step.to);
+        const std::string backup = BackupName(native);
+        const std::string old = FromNativePath(native);
+        if (backup.empty() || !RenameFile(old, FromNativePath(backup))) {
+            m_failed = step.to;
+            done = false;
+            break;
+        }
+        aside.push_back({old, FromNativePath(backup)});
+        folders.insert(FolderOf(native));
+    }
+    for (const CStep& step : steps) {
+        if (!done)
+            break;
+        if (step.from.empty())
+            continue;
+        if (!RenameFile(step.from, step.to)) {
+            m_failed = step.to;
+            done = false;
+            break;
+        }
+        placed.push_back(&step);
+        folders.insert(FolderOf(ResolvePath(step.to)));
+    }
+    if (!done) {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
+            RenameFile((*it)->to, (*it)->from);
+        for (auto it = aside.rbegin(); it != aside.rend(); ++it)
+            RenameFile(it->backup, it->old);
+        return false;
+    }
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    for (const CAside& file : aside)
+        RemoveFile(file.backup);
+    m_steps.clear();
+    return true;
+}
