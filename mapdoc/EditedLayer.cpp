@@ -23,17 +23,17 @@ enum : int {
 
 namespace EditedLayer {
 
-CLayer* GetEditable(CDrelView& view, uint32_t flag)
+CLayer* GetEditable(CDrelView& view, Change change)
 {
     CLayer* layer = view.GetActiveLayer();
     if (!layer) {
         AppMessageBox(kNoLayer);
         return nullptr;
     }
-    return MayChange(*layer, flag) ? layer : nullptr;
+    return MayChange(*layer, change) ? layer : nullptr;
 }
 
-bool MayChange(CLayer& layer, uint32_t flag)
+bool MayChange(CLayer& layer, Change change)
 {
     // Which file of a layer of many files a new object goes to is nobody's
     // guess: such layers are edited file by file.
@@ -43,18 +43,20 @@ bool MayChange(CLayer& layer, uint32_t flag)
     }
     if (layer.CheckReadOnly())
         return false;
-    const bool objects = flag == CLayer::kObjectsEditable;
-    if (!layer.HasFlag(flag) || (objects && !CanWriteObjects(layer))) {
-        AppMessageBox(objects ? kObjectsLocked : kInfoLocked);
+    if (change == Change::kInfo) {
+        if (layer.HasFlag(CLayer::kInfoEditable))
+            return true;
+        AppMessageBox(kInfoLocked);
+        return false;
+    }
+    CLayerReader reader;
+    const CFeatureSource* source = reader.CreateSource(layer.GetPath()) ? reader.GetSource() : nullptr;
+    const bool writes = source && (change == Change::kNewObjects ? source->CanAppend() : source->CanWrite());
+    if (!layer.HasFlag(CLayer::kObjectsEditable) || !writes) {
+        AppMessageBox(kObjectsLocked);
         return false;
     }
     return true;
-}
-
-bool CanWriteObjects(const CLayer& layer)
-{
-    CLayerReader reader;
-    return reader.CreateSource(layer.GetPath()) && reader.GetSource()->CanWrite();
 }
 
 bool Write(CLayer& layer, CDrelView& view, const std::function<bool(CFeatureSource&)>& write)

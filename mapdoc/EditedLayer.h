@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <functional>
 
 class CDrelView;
@@ -14,23 +13,24 @@ class CShape;
 // layer without objects (or of many files), a read-only file, or without
 // the flag the tool needs, the user is told why and nothing happens:
 // 1022 no layer, 1021 objects that may not be changed (also a file whose
-// source writes no objects), 1044 a read-only file, 1035 information
-// that may not be changed.
+// source cannot make that change: a drawing, a Shapefile's objects that
+// are there already), 1044 a read-only file, 1035 information that may
+// not be changed.
 //
 // Objects are written through the layer file's own source, one operation
 // under the source's lock, so that other programs writing the same file
 // keep their objects; points of coordinate tables are stored in degrees.
 namespace EditedLayer {
 
-// The active layer when its objects (CLayer::kObjectsEditable) or their
-// information (CLayer::kInfoEditable) may be changed; null after telling
-// the user why not.
-CLayer* GetEditable(CDrelView& view, uint32_t flag);
-// The same for a given layer: true when it may be changed so.
-bool MayChange(CLayer& layer, uint32_t flag);
+// What a tool changes: new objects, the objects there are (their places,
+// shapes, deletion), or their information.
+enum class Change { kNewObjects, kObjects, kInfo };
 
-// Whether the layer's source writes objects (a Shapefile or a drawing does not).
-bool CanWriteObjects(const CLayer& layer);
+// The active layer when it may be changed so; null after telling the user
+// why not.
+CLayer* GetEditable(CDrelView& view, Change change);
+// The same for a given layer: true when it may be changed so.
+bool MayChange(CLayer& layer, Change change);
 
 // Opens the layer's file and runs the write on its source. A write that
 // fails leaves the file's object as it was and is told of: by the source

@@ -78,7 +78,7 @@ CLayer* CLineEditTool::LiveLayer() const
 
 void CLineEditTool::StartAt(int x, int y)
 {
-    CLayer* layer = EditedLayer::GetEditable(*m_view, CLayer::kObjectsEditable);
+    CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kObjects);
     if (!layer)
         return;
     if (layer->GetType() != CLayer::kLine && layer->GetType() != CLayer::kArea) {
@@ -349,7 +349,7 @@ int CLineEditTool::Save()
         return 1;
     }
     // The layer may have been locked, or its file made read-only, since.
-    if (!EditedLayer::MayChange(*layer, CLayer::kObjectsEditable))
+    if (!EditedLayer::MayChange(*layer, EditedLayer::Change::kObjects))
         return 0;
     m_shape.RecalcBounds();
     const int record = m_record;

@@ -51,7 +51,7 @@ CRect CNewObjectTool::DrawingRect() const
 int CNewObjectTool::OnLButtonDown(unsigned flags, int x, int y)
 {
     if (m_vertices.IsEmpty()) {
-        CLayer* layer = EditedLayer::GetEditable(*m_view, CLayer::kObjectsEditable);
+        CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kNewObjects);
         if (!layer)
             return 1;
         if (layer->GetType() == CLayer::kPoint || layer->GetType() == CLayer::kTrack) {
@@ -172,7 +172,7 @@ bool CNewObjectTool::AddObject(CLayer& layer, const CMapPoint& point, const CSha
 {
     // The layer may have been locked, or its file made read-only, since
     // the first vertex.
-    if (shape && !EditedLayer::MayChange(layer, CLayer::kObjectsEditable))
+    if (shape && !EditedLayer::MayChange(layer, EditedLayer::Change::kNewObjects))
         return false;
     int record = -1;
     const bool written = EditedLayer::Write(layer, *m_view, [&](CFeatureSource& source) {

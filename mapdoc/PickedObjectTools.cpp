@@ -36,7 +36,7 @@ int PickObject(CLayer& layer, CDrelView& view, int x, int y)
 
 int CDeleteObjectTool::OnLButtonDown(unsigned flags, int x, int y)
 {
-    CLayer* layer = EditedLayer::GetEditable(*m_view, CLayer::kObjectsEditable);
+    CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kObjects);
     const int record = layer ? PickObject(*layer, *m_view, x, y) : -1;
     if (record < 0)
         return 1;
@@ -49,7 +49,7 @@ int CDeleteObjectTool::OnLButtonDown(unsigned flags, int x, int y)
 
 int CEditInfoTool::OnLButtonDown(unsigned flags, int x, int y)
 {
-    CLayer* layer = EditedLayer::GetEditable(*m_view, CLayer::kInfoEditable);
+    CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kInfo);
     const int record = layer ? PickObject(*layer, *m_view, x, y) : -1;
     if (record < 0)
         return 1;

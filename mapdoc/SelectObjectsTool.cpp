@@ -136,7 +136,7 @@ int CSelectObjectsTool::OnLButtonDown(unsigned flags, int x, int y)
 {
     m_gesture = Gesture::kNone;
     m_moveRecord = -1;
-    CLayer* layer = EditedLayer::GetEditable(*m_view, CLayer::kObjectsEditable);
+    CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kObjects);
     if (!layer)
         return 1;
     if (layer != SelectionLayer()) {
@@ -361,7 +361,7 @@ int CSelectObjectsTool::Save()
     if (!layer || m_selection.empty())
         return 1;
     // The layer may have been locked, or its file made read-only, since.
-    if (!EditedLayer::MayChange(*layer, CLayer::kObjectsEditable))
+    if (!EditedLayer::MayChange(*layer, EditedLayer::Change::kObjects))
         return 0;
     std::vector<int> records;
     for (const CSelected& selected : m_selection)

@@ -410,20 +410,6 @@ std::string ReadWriterLines(const std::string& path, std::vector<std::pair<int, 
     return "";
 }
 
-// Contended locks waited for as long as it takes, looked at often.
-class CPatientLocks {
-public:
-    CPatientLocks() : m_saved(GetFileRetryPolicy())
-    {
-        GetFileRetryPolicy().lockTries = 1000000;
-        GetFileRetryPolicy().lockWait = std::chrono::milliseconds(2);
-    }
-    ~CPatientLocks() { GetFileRetryPolicy() = m_saved; }
-
-private:
-    FileRetryPolicy m_saved;
-};
-
 void MakeWriterLayer(const std::string& path)
 {
     CGdbSource source;

@@ -21,9 +21,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
+#include <climits>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -43,29 +41,6 @@ public:
         return accept;
     }
     bool accept = true;
-};
-
-// Files may not grow past their size while it lives: writes that need
-// more room fail as on a full disk.
-class CFilesCannotGrow {
-public:
-    explicit CFilesCannotGrow(rlim_t size)
-    {
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = size;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~CFilesCannotGrow()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved;
-    void (*m_handler)(int);
 };
 
 // A live object of a file: its record and its points.
@@ -116,6 +91,20 @@ protected:
         }
         source.Close();
         return AddLayer(name, path, type, flags);
+    }
+    // A Shapefile of one object, its objects unlocked.
+    CLayer& AddShapefileLayer(const std::string& name, int type, const std::vector<CMapPoint>& object)
+    {
+        const std::string path = dir.File(name + ".shp");
+        CShapefileSource source;
+        EXPECT_TRUE(source.Create(path, type, FieldList({{"ID", 'C', 10, 0}}).data()));
+        CShape shape;
+        shape.SetPoints(static_cast<int>(object.size()), object.data());
+        EXPECT_TRUE(source.AppendShape(shape, false));
+        source.GetTable().SetField(0, name + "-0");
+        EXPECT_TRUE(source.GetTable().WriteRecord());
+        source.Close();
+        return AddLayer(name, path, type, CLayer::kDefaultFlags);
     }
     CLayer& AddLayer(const std::string& name, const std::string& path, int type, uint32_t flags)
     {
@@ -202,16 +191,23 @@ TEST_F(ObjectEditingTest, NewObjectsReadBackWithTheClickedVertices)
     CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{100, 100}}});
     CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 100}, {300, 300}}});
     CLayer& areas = AddGdbLayer("Pastatai", CLayer::kArea, {{{100, 100}, {300, 300}, {300, 100}}});
+    // Shapefiles whose objects the user unlocked take new objects too.
+    CLayer& canals = AddShapefileLayer("Kanalai", CLayer::kLine, {{100, 100}, {300, 300}});
+    CLayer& ponds = AddShapefileLayer("Tvenkiniai", CLayer::kArea, {{100, 100}, {300, 300}, {300, 100}});
     struct Case {
         CLayer& layer;
         std::vector<CPoint> clicks;
         // How the object ends: a double click at the last click, else Enter.
         bool doubleClick;
     };
+    // The areas are clicked clockwise on the map (y up), as the Shapefile's
+    // outer rings go, which repeat their first vertex at their end.
     const Case cases[] = {
         {points, {{150, 60}}, false},
         {lines, {{40, 40}, {120, 70}, {200, 30}}, true},
-        {areas, {{240, 40}, {330, 40}, {330, 150}, {240, 150}}, false},
+        {areas, {{240, 150}, {240, 40}, {330, 40}, {330, 150}}, false},
+        {canals, {{40, 40}, {120, 70}, {200, 30}}, true},
+        {ponds, {{240, 150}, {240, 40}, {330, 40}, {330, 150}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer.GetName());
@@ -234,6 +230,8 @@ TEST_F(ObjectEditingTest, NewObjectsReadBackWithTheClickedVertices)
         }
         if (!c.doubleClick)
             f->view->OnKeyDown(VK_RETURN, 1, 0);
+        if (&c.layer == &ponds)
+            expected.push_back(expected.front());
         const std::vector<CFileObject> objects = Objects(c.layer);
         ASSERT_EQ(objects.size(), 2u);
         EXPECT_EQ(objects.back(), (CFileObject{1, expected}));
@@ -316,15 +314,8 @@ TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
     CLayer& locked = AddGdbLayer("Upe", CLayer::kLine, one, CLayer::kDefaultFlags & ~CLayer::kObjectsEditable);
     CLayer& noInfo = AddGdbLayer("Tvoros", CLayer::kLine, one, CLayer::kDefaultFlags & ~CLayer::kInfoEditable);
     CLayer& gone = AddLayer("Nera", dir.File("nera.gdb"), CLayer::kLine, CLayer::kDefaultFlags);
-    // A Shapefile's source writes no objects, whatever the flags say.
-    {
-        CShapefileSource shp;
-        ASSERT_TRUE(shp.Create(dir.File("kanalai.shp"), CLayer::kLine, nullptr));
-        CShape shape;
-        shape.SetPoints(2, one[0].data());
-        ASSERT_TRUE(shp.AppendShape(shape, true));
-    }
-    CLayer& shapefile = AddLayer("Kanalai", dir.File("kanalai.shp"), CLayer::kLine, CLayer::kDefaultFlags);
+    // A Shapefile's source takes new objects only, whatever the flags say.
+    CLayer& shapefile = AddShapefileLayer("Kanalai", CLayer::kLine, one[0]);
     const CPoint on = Pixel(CMapPoint(700, 500));
     struct Case {
         CLayer* layer;
@@ -334,7 +325,8 @@ TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
     std::vector<Case> cases;
     for (const int mode : {7, 8, 9, 10}) {
         cases.push_back({&locked, mode, 1021});
-        cases.push_back({&shapefile, mode, 1021});
+        if (mode != 7)
+            cases.push_back({&shapefile, mode, 1021});
         cases.push_back({&gone, mode, 1044});
         cases.push_back({nullptr, mode, 1022});
     }
@@ -581,16 +573,16 @@ TEST_F(ObjectEditingTest, AWriteThatFailsLeavesTheFileAndTheEditAsTheyWere)
     CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine,
                                 {{{100, 500}, {1900, 500}}, {{100, 900}, {300, 900}}});
     const auto before = Files();
-    rlim_t smallest = ~rlim_t(0);
+    long long smallest = LLONG_MAX;
     for (const auto& [name, bytes] : before)
-        smallest = std::min<rlim_t>(smallest, bytes.size());
+        smallest = std::min<long long>(smallest, static_cast<long long>(bytes.size()));
 
     // A new line that does not fit: told once, its vertices kept.
     Use(7);
     Click(40, 40);
     Click(100, 40);
     {
-        CFilesCannotGrow full(smallest);
+        CFileSizeLimit full(static_cast<rlim_t>(smallest));
         f->view->OnKeyDown(VK_RETURN, 1, 0);
     }
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1045});
@@ -609,7 +601,7 @@ TEST_F(ObjectEditingTest, AWriteThatFailsLeavesTheFileAndTheEditAsTheyWere)
     ASSERT_GT(ToolAs<CLineEditTool>()->GetShape().GetPointCount(), 20);
     user.messages.clear();
     {
-        CFilesCannotGrow full(smallest);
+        CFileSizeLimit full(static_cast<rlim_t>(smallest));
         f->view->OnKeyDown(VK_RETURN, 1, 0);
     }
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1045});

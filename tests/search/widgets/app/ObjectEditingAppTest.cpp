@@ -365,16 +365,18 @@ TEST_F(ObjectEditingAppTest, AStreetVertexMovesAndNewLinesAndAreasKeepTheirClick
     Key(Qt::Key_Escape);
     EXPECT_EQ(MapToolMode, 0);
 
-    // Mode 7: a new street of three clicks ended by a double click, and a
-    // new building of four clicks ended by Enter.
+    // Mode 7: a new street of four clicks ended by a double click, a new
+    // building ended by Enter, and a new stretch of the river (a
+    // Shapefile) once its objects are unlocked.
     struct Case {
         const char* layer;
         bool doubleClick;
     };
-    for (const Case& c : {Case{"Gatvės", true}, Case{"Pastatai", false}}) {
+    for (const Case& c : {Case{"Gatvės", true}, Case{"Pastatai", false}, Case{"Upė", true}}) {
         SCOPED_TRACE(c.layer);
         CLayer* layer = Select(c.layer);
         ASSERT_TRUE(layer);
+        layer->SetFlag(CLayer::kObjectsEditable, true);
         const auto old = FileObjects(*layer);
         const QPoint corner = EmptyPlaceFor(*layer, 45);
         ASSERT_FALSE(corner.isNull());
