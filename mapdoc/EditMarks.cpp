@@ -8,6 +8,9 @@
 #include "platform/DC.h"
 #include "render/ShapeDrawing.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr COLORREF kHandleFrame = RGB(0, 0, 0);
@@ -44,6 +47,11 @@ CClientPixels::CClientPixels(CDC& dc) : m_dc(dc), m_saved(dc.SaveDC())
 CClientPixels::~CClientPixels()
 {
     m_dc.RestoreDC(m_saved);
+}
+
+int PixelDistance(const CPoint& a, const CPoint& b)
+{
+    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
 }
 
 CRect HandleRect(const CPoint& p)

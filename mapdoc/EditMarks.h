@@ -31,6 +31,8 @@ private:
 // Half the side of a handle, in client pixels.
 constexpr int kHandleHalf = 3;
 
+// The distance of client points along the farther axis.
+int PixelDistance(const CPoint& a, const CPoint& b);
 // The handle around a client point.
 CRect HandleRect(const CPoint& p);
 // The client rectangle of a map box, with room for handles and pens.

@@ -20,11 +20,6 @@ namespace {
 
 constexpr int kNotLineOrArea = 1034;
 
-int PixelDistance(const CPoint& a, const CPoint& b)
-{
-    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
-}
-
 } // namespace
 
 CLineEditTool::~CLineEditTool()
@@ -42,7 +37,8 @@ bool CLineEditTool::BeginEditRecord(CLayer& layer, int record)
         return false;
     CLayerReader reader;
     CShape shape;
-    if (!reader.OpenLayer(&layer) || !reader.GetSource()->ReadShape(record, shape))
+    // A source that cannot replace the shape gets no edit to lose.
+    if (!reader.OpenLayer(&layer) || !reader.GetSource()->CanWrite() || !reader.GetSource()->ReadShape(record, shape))
         return false;
     CFeatureSource& source = *reader.GetSource();
     CDbfTable& table = source.GetTable();
@@ -71,11 +67,6 @@ bool CLineEditTool::BeginEditRecord(CLayer& layer, int record)
     return true;
 }
 
-CLayer* CLineEditTool::LiveLayer() const
-{
-    return m_editedLayer && m_view->GetDocument().FindLayerIndex(m_editedLayer) >= 0 ? m_editedLayer : nullptr;
-}
-
 void CLineEditTool::StartAt(int x, int y)
 {
     CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kObjects);
@@ -99,7 +90,7 @@ void CLineEditTool::StartAt(int x, int y)
 
 bool CLineEditTool::IsClosingTwin(int i) const
 {
-    const CLayer* layer = LiveLayer();
+    const CLayer* layer = GetLiveEditedLayer();
     const int part = m_shape.PartFromPoint(i);
     if (!layer || layer->GetType() != CLayer::kArea || part < 0)
         return false;
@@ -124,7 +115,7 @@ int CLineEditTool::VertexAt(const CPoint& p) const
     for (int i = 0; i < m_shape.GetPointCount(); ++i) {
         if (IsClosingTwin(i))
             continue;
-        const int distance = PixelDistance(m_view->MapToClient(m_shape.GetPoint(i)), p);
+        const int distance = EditMarks::PixelDistance(m_view->MapToClient(m_shape.GetPoint(i)), p);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
@@ -135,7 +126,7 @@ int CLineEditTool::VertexAt(const CPoint& p) const
 
 bool CLineEditTool::SegmentAt(const CPoint& p, int& part, int& after, CMapPoint& at) const
 {
-    const CLayer* layer = LiveLayer();
+    const CLayer* layer = GetLiveEditedLayer();
     const bool area = layer && layer->GetType() == CLayer::kArea;
     double best = kGrabPixels + 0.5;
     bool found = false;
@@ -180,7 +171,7 @@ void CLineEditTool::MoveVertex(int i, const CMapPoint& to)
 
 bool CLineEditTool::DeleteVertex(int i)
 {
-    const CLayer* layer = LiveLayer();
+    const CLayer* layer = GetLiveEditedLayer();
     const int part = m_shape.PartFromPoint(i);
     if (!layer || part < 0 || IsClosingTwin(i))
         return false;
@@ -236,7 +227,7 @@ void CLineEditTool::Touch(const CRect& before, const CRect& after)
 int CLineEditTool::OnLButtonDown(unsigned flags, int x, int y)
 {
     m_dragging = false;
-    if (m_record < 0 || !LiveLayer()) {
+    if (m_record < 0 || !GetLiveEditedLayer()) {
         StartAt(x, y);
         return 1;
     }
@@ -343,7 +334,7 @@ int CLineEditTool::Save()
 {
     if (!m_modified)
         return 1;
-    CLayer* layer = LiveLayer();
+    CLayer* layer = GetLiveEditedLayer();
     if (!layer || m_record < 0) {
         m_modified = 0;
         return 1;
@@ -365,7 +356,7 @@ int CLineEditTool::Save()
 void CLineEditTool::DrawFinal(CDC& dc)
 {
     CMapTool::DrawFinal(dc);
-    const CLayer* layer = LiveLayer();
+    const CLayer* layer = GetLiveEditedLayer();
     if (m_record < 0 || !layer)
         return;
     EditMarks::DrawObject(dc, *m_view, m_shape, layer->GetType());

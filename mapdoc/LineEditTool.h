@@ -38,7 +38,8 @@ public:
     // and pane 1 the record's name (its id field, else "<n>"), and the
     // view hears of it. Refused, with nothing changed, for a negative
     // record, a layer that is neither a line nor an area layer or whose
-    // objects may not be edited, and data that cannot be read.
+    // objects may not be edited, a source that cannot replace shapes, and
+    // data that cannot be read.
     bool BeginEditRecord(CLayer& layer, int record);
 
     int OnLButtonDown(unsigned flags, int x, int y) override;
@@ -76,8 +77,6 @@ protected:
     CMapRect m_editedExtent;
 
 private:
-    // The edited layer while it is still the document's.
-    CLayer* LiveLayer() const;
     // The object of the active layer under the click starts an edit.
     void StartAt(int x, int y);
     int VertexAt(const CPoint& p) const;

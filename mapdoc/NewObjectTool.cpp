@@ -27,14 +27,9 @@ CNewObjectTool::~CNewObjectTool()
     EditMarks::Repaint(*m_view, DrawingRect());
 }
 
-CLayer* CNewObjectTool::DrawingLayer() const
-{
-    return m_editedLayer && m_view->GetDocument().FindLayerIndex(m_editedLayer) >= 0 ? m_editedLayer : nullptr;
-}
-
 int CNewObjectTool::MinimumVertices() const
 {
-    const CLayer* layer = DrawingLayer();
+    const CLayer* layer = GetLiveEditedLayer();
     return layer && layer->GetType() == CLayer::kArea ? 3 : 2;
 }
 
@@ -59,7 +54,7 @@ int CNewObjectTool::OnLButtonDown(unsigned flags, int x, int y)
             return 1;
         }
         m_editedLayer = layer;
-    } else if (!DrawingLayer()) {
+    } else if (!GetLiveEditedLayer()) {
         Clear();
         return 1;
     }
@@ -143,7 +138,7 @@ int CNewObjectTool::Save()
         m_modified = 0;
         return 1;
     }
-    CLayer* layer = DrawingLayer();
+    CLayer* layer = GetLiveEditedLayer();
     if (!layer) {
         Clear();
         return 1;
@@ -192,7 +187,7 @@ bool CNewObjectTool::AddObject(CLayer& layer, const CMapPoint& point, const CSha
 void CNewObjectTool::DrawFinal(CDC& dc)
 {
     CMapTool::DrawFinal(dc);
-    const CLayer* layer = DrawingLayer();
+    const CLayer* layer = GetLiveEditedLayer();
     if (m_vertices.IsEmpty() || !layer)
         return;
     CShape outline;

@@ -43,8 +43,6 @@ public:
     const CMapPointArray& GetVertices() const { return m_vertices; }
 
 private:
-    // The layer drawn on while it is still the document's.
-    CLayer* DrawingLayer() const;
     int MinimumVertices() const;
     // Writes the object (a point when shape is null) and runs the record
     // form on it; false when it was not written.

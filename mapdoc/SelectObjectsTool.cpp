@@ -24,11 +24,6 @@ bool Contains(const CMapRect& outer, const CMapRect& inner)
            inner.top <= outer.top;
 }
 
-int PixelDistance(const CPoint& a, const CPoint& b)
-{
-    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
-}
-
 bool AddsToSelection(unsigned flags)
 {
     return (flags & (MK_SHIFT | MK_CONTROL)) != 0;
@@ -47,14 +42,9 @@ CSelectObjectsTool::~CSelectObjectsTool()
 
 // ------------------------------------------------------------ selection
 
-CLayer* CSelectObjectsTool::SelectionLayer() const
-{
-    return m_editedLayer && m_view->GetDocument().FindLayerIndex(m_editedLayer) >= 0 ? m_editedLayer : nullptr;
-}
-
 bool CSelectObjectsTool::IsPointLayer() const
 {
-    const CLayer* layer = SelectionLayer();
+    const CLayer* layer = GetLiveEditedLayer();
     return layer && (layer->GetType() == CLayer::kPoint || layer->GetType() == CLayer::kTrack);
 }
 
@@ -68,12 +58,12 @@ int CSelectObjectsTool::Find(int record) const
 
 int CSelectObjectsTool::GetSelectedCount() const
 {
-    return SelectionLayer() ? static_cast<int>(m_selection.size()) : 0;
+    return GetLiveEditedLayer() ? static_cast<int>(m_selection.size()) : 0;
 }
 
 bool CSelectObjectsTool::GetSelectedObject(int index, CLayer*& layer, int& record) const
 {
-    CLayer* selected = SelectionLayer();
+    CLayer* selected = GetLiveEditedLayer();
     if (!selected || index < 0 || index >= static_cast<int>(m_selection.size()))
         return false;
     layer = selected;
@@ -139,7 +129,7 @@ int CSelectObjectsTool::OnLButtonDown(unsigned flags, int x, int y)
     CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kObjects);
     if (!layer)
         return 1;
-    if (layer != SelectionLayer()) {
+    if (layer != GetLiveEditedLayer()) {
         ClearSelection();
         m_editedLayer = layer;
     }
@@ -156,7 +146,7 @@ void CSelectObjectsTool::FindPointToMove(unsigned flags, int x, int y)
     const CPoint press(x, y);
     int best = kGrabPixels + 1;
     for (const CSelected& selected : m_selection) {
-        const int distance = PixelDistance(m_view->MapToClient(selected.geometry.GetPoint(0)), press);
+        const int distance = EditMarks::PixelDistance(m_view->MapToClient(selected.geometry.GetPoint(0)), press);
         if (distance < best) {
             best = distance;
             m_moveRecord = selected.record;
@@ -166,12 +156,12 @@ void CSelectObjectsTool::FindPointToMove(unsigned flags, int x, int y)
     if (m_moveRecord < 0 && !AddsToSelection(flags)) {
         // Only a point right under the press: a drag a little beside it
         // selects by rectangle instead.
-        CLayer& layer = *SelectionLayer();
+        CLayer& layer = *GetLiveEditedLayer();
         std::vector<int32_t> candidates;
         CShape point;
         if (layer.FindNearest(m_view->ClientToMap(x, y), *m_view, candidates, nullptr) && !candidates.empty() &&
             EditedLayer::ReadObject(layer, *m_view, candidates.front(), point) &&
-            PixelDistance(m_view->MapToClient(point.GetPoint(0)), press) <= kGrabPixels) {
+            EditMarks::PixelDistance(m_view->MapToClient(point.GetPoint(0)), press) <= kGrabPixels) {
             m_moveRecord = candidates.front();
             m_moveFrom = point.GetPoint(0);
         }
@@ -184,7 +174,7 @@ int CSelectObjectsTool::OnMouseMove(unsigned flags, int x, int y)
     if (m_gesture == Gesture::kNone)
         return CMapTool::OnMouseMove(flags, x, y);
     if (m_gesture == Gesture::kPressed) {
-        if (PixelDistance(CPoint(x, y), m_press) < kDragStart)
+        if (EditMarks::PixelDistance(CPoint(x, y), m_press) < kDragStart)
             return 1;
         if (m_moveRecord >= 0) {
             m_gesture = Gesture::kMovePoint;
@@ -251,7 +241,7 @@ void CSelectObjectsTool::OnKillFocus()
 
 void CSelectObjectsTool::Click(unsigned flags, int x, int y)
 {
-    CLayer* layer = SelectionLayer();
+    CLayer* layer = GetLiveEditedLayer();
     if (!layer)
         return;
     const bool add = AddsToSelection(flags);
@@ -278,7 +268,7 @@ void CSelectObjectsTool::Click(unsigned flags, int x, int y)
 
 void CSelectObjectsTool::SelectInRect(const CRect& client, bool add)
 {
-    CLayer* layer = SelectionLayer();
+    CLayer* layer = GetLiveEditedLayer();
     if (!layer)
         return;
     if (!add)
@@ -312,7 +302,7 @@ void CSelectObjectsTool::SelectInRect(const CRect& client, bool add)
 
 void CSelectObjectsTool::MovePoint(const CMapPoint& to)
 {
-    CLayer* layer = SelectionLayer();
+    CLayer* layer = GetLiveEditedLayer();
     const int index = Find(m_moveRecord);
     if (!layer || index < 0 || to == m_moveFrom)
         return;
@@ -357,7 +347,7 @@ int CSelectObjectsTool::Save()
         return CMapTool::Save();
     m_pendingOperation = 0;
     m_modified = 0;
-    CLayer* layer = SelectionLayer();
+    CLayer* layer = GetLiveEditedLayer();
     if (!layer || m_selection.empty())
         return 1;
     // The layer may have been locked, or its file made read-only, since.
@@ -377,7 +367,7 @@ int CSelectObjectsTool::Save()
 void CSelectObjectsTool::DrawFinal(CDC& dc)
 {
     CMapTool::DrawFinal(dc);
-    if (const CLayer* layer = SelectionLayer())
+    if (const CLayer* layer = GetLiveEditedLayer())
         for (const CSelected& selected : m_selection)
             EditMarks::DrawObject(dc, *m_view, selected.geometry, layer->GetType());
     if (m_gesture == Gesture::kMovePoint)

@@ -54,8 +54,6 @@ private:
     enum class Gesture { kNone, kPressed, kBand, kMovePoint };
 
     int Find(int record) const;
-    // The selection's layer while it is still the document's.
-    CLayer* SelectionLayer() const;
     bool IsPointLayer() const;
     void Select(int record, CShape geometry, bool add);
     void Unselect(int index);
