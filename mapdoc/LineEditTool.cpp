@@ -10,6 +10,7 @@
 #include "mapdoc/EditedLayer.h"
 #include "mapdoc/ViewHost.h"
 #include "platform/CommandState.h"
+#include "platform/CommandTarget.h"
 #include "platform/UserServices.h"
 #include "platform/VirtualKeys.h"
 
@@ -250,7 +251,10 @@ int CLineEditTool::OnLButtonDown(unsigned flags, int x, int y)
             StartAt(x, y);
         return 1;
     }
-    m_vertex = vertex;
+    if (m_vertex != vertex) {
+        m_vertex = vertex;
+        NotifyCommandStatesChanged();
+    }
     m_dragging = true;
     m_press = p;
     Touch(before, VertexRect(vertex));
@@ -310,6 +314,7 @@ void CLineEditTool::OnCommand(int id)
     }
     m_vertex = -1;
     Touch(before, CRect());
+    NotifyCommandStatesChanged();
 }
 
 int CLineEditTool::OnUpdateCommand(CCommandState& state)
@@ -318,6 +323,14 @@ int CLineEditTool::OnUpdateCommand(CCommandState& state)
         return CMapTool::OnUpdateCommand(state);
     state.Enable(m_record >= 0 && m_vertex >= 0);
     return 1;
+}
+
+int CLineEditTool::MayQuit()
+{
+    const int quit = AskSave();
+    if (quit)
+        DropChanges();
+    return quit;
 }
 
 void CLineEditTool::DropChanges()

@@ -51,8 +51,8 @@ public:
     void OnCommand(int id) override;
     int OnUpdateCommand(CCommandState& state) override;
     void DrawFinal(CDC& dc) override;
-    // Changes are thrown away only after asking (Yes saves them).
-    int MayQuit() override { return AskSave(); }
+    // Changes are thrown away only after asking (Yes saves them, No drops them).
+    int MayQuit() override;
     // The changed shape into the file; 0, the changes kept, when it was
     // not written.
     int Save() override;

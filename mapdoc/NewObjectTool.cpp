@@ -9,6 +9,7 @@
 #include "mapdoc/EditMarks.h"
 #include "mapdoc/EditedLayer.h"
 #include "platform/CommandState.h"
+#include "platform/CommandTarget.h"
 #include "platform/UserServices.h"
 #include "platform/VirtualKeys.h"
 
@@ -73,6 +74,8 @@ void CNewObjectTool::AddVertex(int x, int y)
     m_pointer = m_view->ClientToMap(x, y);
     m_vertices.Add(m_pointer);
     m_modified = 1;
+    if (m_vertices.GetSize() == 1)
+        NotifyCommandStatesChanged();
     CRect touched = DrawingRect();
     touched.UnionRect(touched, before);
     EditMarks::Repaint(*m_view, touched);
@@ -122,6 +125,8 @@ void CNewObjectTool::OnCommand(int id)
     m_vertices.RemoveAt(m_vertices.GetUpperBound());
     m_modified = m_vertices.IsEmpty() ? 0 : 1;
     EditMarks::Repaint(*m_view, before);
+    if (m_vertices.IsEmpty())
+        NotifyCommandStatesChanged();
 }
 
 int CNewObjectTool::OnUpdateCommand(CCommandState& state)
@@ -130,6 +135,14 @@ int CNewObjectTool::OnUpdateCommand(CCommandState& state)
         return CMapTool::OnUpdateCommand(state);
     state.Enable(!m_vertices.IsEmpty());
     return 1;
+}
+
+int CNewObjectTool::MayQuit()
+{
+    const int quit = AskSave();
+    if (quit)
+        Clear();
+    return quit;
 }
 
 int CNewObjectTool::Save()
@@ -161,6 +174,7 @@ void CNewObjectTool::Clear()
     EditMarks::Repaint(*m_view, DrawingRect());
     m_vertices.RemoveAll();
     m_modified = 0;
+    NotifyCommandStatesChanged();
 }
 
 bool CNewObjectTool::AddObject(CLayer& layer, const CMapPoint& point, const CShape* shape)

@@ -32,8 +32,9 @@ public:
     void OnCommand(int id) override;
     int OnUpdateCommand(CCommandState& state) override;
     void DrawFinal(CDC& dc) override;
-    // The object being drawn is thrown away only after asking.
-    int MayQuit() override { return AskSave(); }
+    // The object being drawn is thrown away only after asking (Yes ends
+    // it, No drops it).
+    int MayQuit() override;
     // Ends the object being drawn; 0, the vertices kept, when it has too
     // few of them or cannot be written.
     int Save() override;

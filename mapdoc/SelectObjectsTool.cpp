@@ -9,6 +9,7 @@
 #include "mapdoc/EditedLayer.h"
 #include "mapdoc/ViewHost.h"
 #include "platform/CommandState.h"
+#include "platform/CommandTarget.h"
 #include "platform/VirtualKeys.h"
 
 #include <cstdlib>
@@ -85,6 +86,8 @@ void CSelectObjectsTool::Select(int record, CShape geometry, bool add)
         return;
     EditMarks::Repaint(*m_view, EditMarks::ClientRect(*m_view, geometry.GetExtent()));
     m_selection.push_back({record, std::move(geometry)});
+    // Del deletes what is selected.
+    NotifyCommandStatesChanged();
 }
 
 void CSelectObjectsTool::Unselect(int index)
@@ -92,6 +95,7 @@ void CSelectObjectsTool::Unselect(int index)
     const auto at = m_selection.begin() + index;
     EditMarks::Repaint(*m_view, EditMarks::ClientRect(*m_view, at->geometry.GetExtent()));
     m_selection.erase(at);
+    NotifyCommandStatesChanged();
 }
 
 void CSelectObjectsTool::ClearSelection()
@@ -104,6 +108,7 @@ void CSelectObjectsTool::ClearSelection()
     m_selection.clear();
     EditMarks::Repaint(*m_view, EditMarks::ClientRect(*m_view, box));
     ViewHost().SetMessageText({});
+    NotifyCommandStatesChanged();
 }
 
 void CSelectObjectsTool::Clear()

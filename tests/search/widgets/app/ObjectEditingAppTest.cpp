@@ -359,9 +359,10 @@ TEST_F(ObjectEditingAppTest, AStreetVertexMovesAndNewLinesAndAreasKeepTheirClick
     ASSERT_EQ(objects[edited].size(), shape.size());
     EXPECT_NEAR(objects[edited][static_cast<size_t>(inside)].x, MapPoint(to).x, PixelSize());
     EXPECT_NEAR(objects[edited][static_cast<size_t>(inside)].y, MapPoint(to).y, PixelSize());
-    for (size_t i = 0; i < shape.size(); ++i)
+    for (size_t i = 0; i < shape.size(); ++i) {
         if (static_cast<int>(i) != inside)
             EXPECT_EQ(objects[edited][i], shape[i]) << i;
+    }
     Key(Qt::Key_Escape);
     EXPECT_EQ(MapToolMode, 0);
 
@@ -483,7 +484,15 @@ TEST_F(ObjectEditingAppTest, ASelectedBuildingIsDrawnAndItsMenuOffersTheEditingC
     menu->close();
     EXPECT_EQ(texts, (QStringList{QString::fromUtf8("&Redaguoti formą"), QString::fromUtf8("Pašalinti objektą"),
                                   QString::fromUtf8("Re&daguoti informaciją"), QString::fromUtf8("Atsisakyti")}));
+    // Del asks to delete it; No keeps it (the selection goes either way).
+    answers = {IDNO};
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(shown, std::vector<std::string>{LoadString(2024)});
+    EXPECT_EQ(FileObjects(*buildings).count(record), 1u);
+    EXPECT_FALSE(selection->IsSelected(record));
+    shown.clear();
     // Its shape command edits the selected building.
+    Click(WidgetPoint(inside));
     EXPECT_TRUE(Run(30037));
     auto* editor = dynamic_cast<CLineEditTool*>(View().GetTool());
     ASSERT_TRUE(editor);
