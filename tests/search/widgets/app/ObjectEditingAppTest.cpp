@@ -360,8 +360,9 @@ TEST_F(ObjectEditingAppTest, AStreetVertexMovesAndNewLinesAndAreasKeepTheirClick
     EXPECT_NEAR(objects[edited][static_cast<size_t>(inside)].x, MapPoint(to).x, PixelSize());
     EXPECT_NEAR(objects[edited][static_cast<size_t>(inside)].y, MapPoint(to).y, PixelSize());
     for (size_t i = 0; i < shape.size(); ++i) {
-        if (static_cast<int>(i) != inside)
+        if (static_cast<int>(i) != inside) {
             EXPECT_EQ(objects[edited][i], shape[i]) << i;
+        }
     }
     Key(Qt::Key_Escape);
     EXPECT_EQ(MapToolMode, 0);
