@@ -104,6 +104,9 @@ public:
     virtual bool ReplaceShape(const CShape& shape, int n) { return false; }
     virtual bool DeleteRecord(int n) { return false; }
     virtual bool CanWrite() const { return false; }
+    // Appends to a file that holds objects already (sources that write
+    // replace and delete them too).
+    virtual bool CanAppend() const { return CanWrite(); }
     // Holds the files locked for the writes that follow, until EndWrites or
     // Close, so that they reach the files in blocks of many objects instead
     // of one by one. Other programs wait meanwhile, and see the objects

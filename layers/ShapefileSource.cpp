@@ -1,5 +1,6 @@
 #include "layers/ShapefileSource.h"
 
+#include "core/DbfEngine.h"
 #include "core/FileUtil.h"
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
@@ -70,6 +71,7 @@ bool CShapefileSource::Open(const std::string& path)
     const CMapRect box = m_file.GetHeader().Box();
     m_extent = box.IsFinite() ? box : CMapRect();
     m_recordCount = std::min(m_file.GetRecordCount(), m_table.GetRecordCount());
+    m_path = path;
     return true;
 }
 
@@ -113,6 +115,7 @@ void CShapefileSource::Close()
         FinishCreated();
     m_file.Close();
     m_table.Close();
+    m_path.clear();
     m_extent.SetEmpty();
     m_recordCount = 0;
     m_scanRecord = 0;
@@ -528,8 +531,68 @@ bool CShapefileSource::FinishAppend(bool writeAttributes)
     return true;
 }
 
+bool CShapefileSource::AppendToFile(const std::function<int(CShpFile&)>& append)
+{
+    if (HasStoppingError() || !m_file.IsOpen() || m_path.empty())
+        return false;
+    std::unique_ptr<CStream> main = CFileStream::Open(m_path, FileMode::ReadWrite);
+    std::unique_ptr<CStream> index =
+        main ? CFileStream::Open(FindSiblingByExtension(m_path, "shx"), FileMode::ReadWrite) : nullptr;
+    if (!main || !index) {
+        AppMessageBox(1044);
+        return false;
+    }
+    if (DbfRefuseIfReadOnly(*m_table.GetHandle()) || !LockFileForWrite(*main))
+        return false;
+    CStream& locked = *main;
+    CShpFile writer;
+    int error = writer.OpenForAppend(std::move(main), std::move(index));
+    // Both halves hold the same records, as the files are now.
+    if (error == kNoError &&
+        !(DbfRefreshHeader(*m_table.GetHandle()) && m_table.GetRecordCount() == writer.GetRecordCount()))
+        error = kBadStructure;
+    if (error == kNoError)
+        error = append(writer);
+    if (error == kNoError)
+        error = writer.WriteHeaders();
+    if (error == kNoError) {
+        m_table.AppendBlank();
+        if (!m_table.WriteRecord())
+            error = kWriteError;
+    }
+    if (error == kWriteError)
+        writer.UndoAppends();
+    if (!writer.Flush() && error == kNoError)
+        error = kWriteError;
+    UnlockFileForWrite(locked);
+    writer.Close();
+    if (error != kNoError) {
+        // Coordinates that are no numbers refuse this object only.
+        if (error == kWrongType)
+            return false;
+        AppMessageBox(error == kBadStructure ? 1030 : 1045);
+        return Fail(error);
+    }
+    // The records the files hold now, this one the last.
+    std::unique_ptr<CStream> readMain = CFileStream::Open(m_path, FileMode::Read);
+    std::unique_ptr<CStream> readIndex =
+        readMain ? CFileStream::Open(FindSiblingByExtension(m_path, "shx"), FileMode::Read) : nullptr;
+    if (!readMain || !readIndex || m_file.Open(std::move(readMain), std::move(readIndex)) != kNoError)
+        return Fail(kOpenError);
+    const CMapRect box = m_file.GetHeader().Box();
+    m_extent = box.IsFinite() ? box : CMapRect();
+    m_recordCount = std::min(m_file.GetRecordCount(), m_table.GetRecordCount());
+    m_scanRecord = 0;
+    m_scanOffset = CShpFile::FirstRecord();
+    Current() = m_recordCount - 1;
+    ForgetIndexHits();
+    return true;
+}
+
 bool CShapefileSource::AppendPoint(const CMapPoint& point, bool writeAttributes)
 {
+    if (!HasStoppingError() && m_file.IsOpen() && !m_file.IsCreated())
+        return AppendToFile([&point](CShpFile& file) { return file.AppendPoint(point); });
     if (HasStoppingError() || !m_file.IsCreated())
         return false;
     if (!IsPointFile())
@@ -546,6 +609,8 @@ bool CShapefileSource::AppendPoint(const CMapPoint& point, bool writeAttributes)
 
 bool CShapefileSource::AppendShape(const CShape& shape, bool writeAttributes)
 {
+    if (!HasStoppingError() && m_file.IsOpen() && !m_file.IsCreated())
+        return AppendToFile([&shape](CShpFile& file) { return file.AppendShape(shape); });
     if (HasStoppingError() || !m_file.IsCreated())
         return false;
     if (!IsLineOrAreaFile())

@@ -3,12 +3,16 @@
 #include "layers/FeatureSource.h"
 #include "layers/ShpFile.h"
 
+#include <functional>
 #include <string>
 
 // An ESRI Shapefile as a layer: the main file ".shp", its record index
 // ".shx" and the attribute table ".dbf" of one base name. Point, multipoint
 // (its first point), polyline and polygon files are read; point, polyline
 // and polygon files are written new. Objects are never replaced or deleted.
+//
+// Objects are appended to files opened for reading too, under a lock of
+// the main file, so that programs appending to one layer keep every object.
 //
 // The readers pass over null records and records of no parts, and the
 // record number is the record's place in the file, as in the table. A
@@ -50,6 +54,7 @@ public:
     bool Create(const std::string& path, int type, const CDbfFieldInfo* fields) override;
     bool AppendPoint(const CMapPoint& point, bool writeAttributes) override;
     bool AppendShape(const CShape& shape, bool writeAttributes) override;
+    bool CanAppend() const override { return true; }
 
     // The shape type the file's header names.
     int32_t GetFileShapeType() const { return m_file.GetShapeType(); }
@@ -86,9 +91,14 @@ private:
     int NextInFile(CShpFile::CRecord& record);
     bool CollectRecords(const CMapRect& rect, bool inside, CRecordArray& records);
     bool FinishAppend(bool writeAttributes);
+    // An append to the files Open opened: the geometry after the records
+    // the files hold now, then the attribute record (the geometry goes
+    // again when that fails); the source then reads the grown files.
+    bool AppendToFile(const std::function<int(CShpFile&)>& append);
     void FinishCreated();
 
     CShpFile m_file;
+    std::string m_path;
     CMapRect m_extent;
     // Records of both the geometry and the table.
     int m_recordCount = 0;

@@ -166,6 +166,7 @@ void CShpFile::Close()
     m_truncated = false;
     m_indexCount = 0;
     m_created = false;
+    m_appendedCount = -1;
     m_written = 0;
     m_writePosition = 0;
     m_writtenExtent.SetEmpty();
@@ -469,6 +470,44 @@ int CShpFile::Create(std::unique_ptr<CStream> main, std::unique_ptr<CStream> ind
     m_writePosition = kHeaderSize;
     m_mainEnd = kHeaderSize;
     return kNoError;
+}
+
+int CShpFile::OpenForAppend(std::unique_ptr<CStream> main, std::unique_ptr<CStream> index)
+{
+    if (const int error = Open(std::move(main), std::move(index)); error != kNoError)
+        return error;
+    const int64_t indexBytes = kHeaderSize + int64_t{m_indexCount} * kIndexRecordSize;
+    if (m_truncated || m_index->Size() < indexBytes || m_header.shapeType == kNullShape) {
+        Close();
+        return kBadStructure;
+    }
+    m_created = true;
+    m_appendedTo = m_header;
+    m_appendedCount = m_indexCount;
+    m_written = m_indexCount;
+    m_writePosition = m_mainEnd;
+    // The box grows from the one the file has (the creation box is none).
+    const CMapRect box = m_header.Box();
+    if (box.IsValid() && box.IsFinite())
+        m_writtenExtent = box;
+    return kNoError;
+}
+
+int CShpFile::UndoAppends()
+{
+    if (!m_created || m_appendedCount < 0)
+        return kWriteError;
+    m_header = m_appendedTo;
+    m_writePosition = int64_t{m_appendedTo.lengthWords} * 2;
+    m_written = m_appendedCount;
+    m_indexCount = m_appendedCount;
+    m_mainEnd = m_writePosition;
+    const CMapRect box = m_header.Box();
+    m_writtenExtent = box.IsValid() && box.IsFinite() ? box : CMapRect();
+    if (!m_main->Truncate(m_writePosition) ||
+        !m_index->Truncate(kHeaderSize + int64_t{m_written} * kIndexRecordSize))
+        return kWriteError;
+    return WriteHeaders();
 }
 
 int CShpFile::AppendRecord(const std::vector<unsigned char>& bytes, const CMapRect& box)

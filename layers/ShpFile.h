@@ -131,6 +131,15 @@ public:
     // record of no parts. kWrongType for coordinates that are no numbers
     // or part sizes that do not add up to the points.
     int AppendShape(const CShape& shape);
+    // Appending to files that hold records already: both streams open for
+    // writing, their headers read as the files hold them now; the appends
+    // go after the last record and WriteHeaders grows the box. kBadStructure
+    // when the files do not hold together (a main file cut short, an index
+    // that is not whole).
+    int OpenForAppend(std::unique_ptr<CStream> main, std::unique_ptr<CStream> index);
+    // Back to the records and the header before the appends since
+    // OpenForAppend; 0 or the error.
+    int UndoAppends();
     int GetWrittenCount() const { return m_written; }
     // The box of what was appended (empty when nothing with points was).
     const CMapRect& GetWrittenExtent() const { return m_writtenExtent; }
@@ -170,6 +179,9 @@ private:
     int m_indexCount = 0;
 
     bool m_created = false;
+    // What the files held when OpenForAppend opened them.
+    CHeader m_appendedTo;
+    int m_appendedCount = -1;
     int m_written = 0;
     int64_t m_writePosition = 0;
     CMapRect m_writtenExtent;

@@ -7,7 +7,12 @@
 
 CAreaPerimeterTool::CAreaPerimeterTool(CDrelView* view) : CMeasureLineTool(view, kCursor) {}
 
-CAreaPerimeterTool::~CAreaPerimeterTool() = default;
+// The lines drawn on the window go with the tool: another tool, Esc or
+// leaving the view.
+CAreaPerimeterTool::~CAreaPerimeterTool()
+{
+    Clear();
+}
 
 double CAreaPerimeterTool::GetAreaKm2() const
 {

@@ -8,7 +8,12 @@
 
 CDistanceTool::CDistanceTool(CDrelView* view) : CDistanceMeasureTool(view, kCursor) {}
 
-CDistanceTool::~CDistanceTool() = default;
+// The lines drawn on the window go with the tool: another tool, Esc or
+// leaving the view.
+CDistanceTool::~CDistanceTool()
+{
+    Clear();
+}
 
 int CDistanceTool::OnLButtonDown(unsigned flags, int x, int y)
 {

@@ -516,6 +516,10 @@ void CDrelView::OnKeyDown(int key, int repeat, unsigned flags)
     const CMapRect extent = GetMapExtent();
     switch (key) {
     case VK_ESCAPE:
+        // Esc throws away what the tool holds unsaved (an object being
+        // drawn, a changed shape) without asking.
+        if (m_tool)
+            m_tool->Clear();
         if (!m_tool || m_tool->MayQuit()) {
             m_tool.reset();
             SetToolMode(0);
@@ -814,6 +818,12 @@ std::unique_ptr<CMapTool> CDrelView::MakeTool(int mode)
         return std::make_unique<CPointCoordTool>(this);
     case kModeRoadDistance:
         return std::make_unique<CRoadDistanceTool>(this);
+    case kModeDrawObject:
+    case kModeSelectForEdit:
+    case kModeEditGeometry:
+    case kModeDeleteObjects:
+    case kModeEditAttributes:
+        return EditToolMaker().MakeTool(*this, mode);
     default:
         if (std::unique_ptr<CMapTool> placemarks = MakePlacemarkTool(*this, mode))
             return placemarks;

@@ -66,6 +66,8 @@ public:
     // scale bar; nothing stops it.
     virtual void OnDraw(CDC& dc);
     virtual void OnSize(int width, int height);
+    // Esc clears the tool (what it holds unsaved is dropped) and ends it
+    // when it agrees; other keys the view does not use go to the tool.
     virtual void OnKeyDown(int key, int repeat, unsigned flags);
     void OnChar(int ch, int repeat, unsigned flags);
     void OnKeyUp(int key, int repeat, unsigned flags);

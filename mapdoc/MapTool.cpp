@@ -1,6 +1,7 @@
 #include "mapdoc/MapTool.h"
 
 #include "layers/Layer.h"
+#include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "platform/UserServices.h"
 
@@ -101,4 +102,9 @@ int CMapTool::Save()
 {
     m_modified = 0;
     return 1;
+}
+
+CLayer* CMapTool::GetLiveEditedLayer() const
+{
+    return m_editedLayer && m_view->GetDocument().FindLayerIndex(m_editedLayer) >= 0 ? m_editedLayer : nullptr;
 }

@@ -116,6 +116,8 @@ public:
     void SetChild(std::unique_ptr<CMapTool> child) { m_child = std::move(child); }
     // The layer whose objects the tool edits; null for tools that edit nothing.
     CLayer* GetEditedLayer() const { return m_editedLayer; }
+    // The same while the view's document still has it; null otherwise.
+    CLayer* GetLiveEditedLayer() const;
     // The tool holds changes not saved yet: it outlives leaving its view.
     virtual int IsModified() const { return m_modified; }
     void SetModified(int modified) { m_modified = modified; }

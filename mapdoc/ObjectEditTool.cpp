@@ -1,11 +1,37 @@
 #include "mapdoc/ObjectEditTool.h"
 
 #include "mapdoc/LineEditTool.h"
+#include "mapdoc/NewObjectTool.h"
+#include "mapdoc/PickedObjectTools.h"
+#include "mapdoc/SelectObjectsTool.h"
 #include "platform/UserServices.h"
 
 namespace {
+
 IEditToolMaker g_defaultMaker;
 IEditToolMaker* g_maker = nullptr;
+
+class CObjectEditingTools : public IEditToolMaker {
+public:
+    std::unique_ptr<CMapTool> MakeTool(CDrelView& view, int mode) override
+    {
+        switch (mode) {
+        case kModeSelectForEdit:
+            return std::make_unique<CSelectObjectsTool>(&view);
+        case kModeDeleteObjects:
+            return std::make_unique<CDeleteObjectTool>(&view);
+        case kModeEditAttributes:
+            return std::make_unique<CEditInfoTool>(&view);
+        default:
+            return IEditToolMaker::MakeTool(view, mode);
+        }
+    }
+    std::unique_ptr<CMapTool> MakeDrawTool(CDrelView& view) override
+    {
+        return std::make_unique<CNewObjectTool>(&view);
+    }
+};
+
 } // namespace
 
 int CObjectEditTool::DeleteSelectedObjects()
@@ -21,6 +47,18 @@ int CObjectEditTool::DeleteSelectedObjects()
     return 1;
 }
 
+std::unique_ptr<CMapTool> IEditToolMaker::MakeTool(CDrelView& view, int mode)
+{
+    switch (mode) {
+    case kModeDrawObject:
+        return MakeDrawTool(view);
+    case kModeEditGeometry:
+        return MakeLineEditTool(view);
+    default:
+        return nullptr;
+    }
+}
+
 std::unique_ptr<CLineEditTool> IEditToolMaker::MakeLineEditTool(CDrelView& view)
 {
     return std::make_unique<CLineEditTool>(&view);
@@ -34,4 +72,10 @@ IEditToolMaker& EditToolMaker()
 void SetEditToolMaker(IEditToolMaker* maker)
 {
     g_maker = maker;
+}
+
+void InstallObjectEditing()
+{
+    static CObjectEditingTools tools;
+    SetEditToolMaker(&tools);
 }

@@ -30,13 +30,16 @@ protected:
     int m_pendingOperation = 0;
 };
 
-// Makes the editing tools the mode switch starts itself: the drawing tool
-// of mode 7 and the geometry editor of mode 9. The editing part installs
-// its own; the default has no drawing tool and edits geometry with
-// CLineEditTool.
+// Makes the tools of the object-editing modes (7 to 11) for the views:
+// when the user first uses one, and the drawing tool of mode 7 and the
+// geometry editor of mode 9 that the mode switch starts itself. The
+// program installs the makers of the real tools (InstallObjectEditing);
+// without it there are no tools but the geometry editor.
 class IEditToolMaker {
 public:
     virtual ~IEditToolMaker() = default;
+    // Null for a mode without a tool.
+    virtual std::unique_ptr<CMapTool> MakeTool(CDrelView& view, int mode);
     virtual std::unique_ptr<CMapTool> MakeDrawTool(CDrelView& view) { return nullptr; }
     virtual std::unique_ptr<CLineEditTool> MakeLineEditTool(CDrelView& view);
 };
@@ -44,3 +47,9 @@ public:
 IEditToolMaker& EditToolMaker();
 // The caller keeps ownership; null restores the default.
 void SetEditToolMaker(IEditToolMaker* maker);
+
+// The object-editing tools of the views: new objects (CNewObjectTool),
+// selection (CSelectObjectsTool), shapes (CLineEditTool), deleting and
+// information (CDeleteObjectTool, CEditInfoTool). Calling it again
+// changes nothing.
+void InstallObjectEditing();

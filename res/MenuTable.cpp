@@ -381,6 +381,28 @@ constexpr MenuEntry kViewMenu[] = {
     Popup("Vaizdas", kViewPopup),
 };
 
+// The map view's context menu while objects are selected for editing:
+// lines and areas (278) and other objects (279).
+constexpr MenuEntry kSelectedShapesPopup[] = {
+    Command(30037, "&Redaguoti formą"),
+    Command(30060, "Pašalinti objektą"),
+    Command(30062, "Re&daguoti informaciją"),
+    Separator(),
+    Command(30124, "Atsisakyti"),
+};
+constexpr MenuEntry kSelectedShapesMenu[] = {
+    Popup("Objektai", kSelectedShapesPopup),
+};
+constexpr MenuEntry kSelectedObjectsPopup[] = {
+    Command(30060, "Pašalinti objektą"),
+    Command(30062, "Re&daguoti informaciją"),
+    Separator(),
+    Command(30124, "Atsisakyti"),
+};
+constexpr MenuEntry kSelectedObjectsMenu[] = {
+    Popup("Objektai", kSelectedObjectsPopup),
+};
+
 // The maps list's popup.
 constexpr MenuEntry kMapListPopup[] = {
     Command(30198, "At&verti"),
@@ -414,6 +436,8 @@ constexpr MenuResource kMenus[] = {
     {186, kViewMenu},
     {253, kMapListMenu},
     {274, kTablePopupMenu},
+    {278, kSelectedShapesMenu},
+    {279, kSelectedObjectsMenu},
     {283, kToolbarMenu},
     {388, kGroupMenu},
 };

@@ -8,6 +8,7 @@
 #include "geoproc/widgets/GeoprocInstall.h"
 #include "gps/GpsReceiverPort.h"
 #include "gps/widgets/GpsInstall.h"
+#include "mapdoc/ObjectEditTool.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/widgets/MapViewWidget.h"
 #include "platform/AppFolders.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv)
     InstallGeoprocessing();
     InstallRouting();
     InstallGps(*receiver);
+    InstallObjectEditing();
 
     const std::string map = FromNativePath(arguments.map);
     if (!PathExists(map)) {

@@ -3,6 +3,7 @@
 #include "geoproc/widgets/GeoprocInstall.h"
 #include "gps/GpsReceiverPort.h"
 #include "gps/widgets/GpsInstall.h"
+#include "mapdoc/ObjectEditTool.h"
 #include "platform/Path.h"
 #include "routing/widgets/RoutingInstall.h"
 #include "search/widgets/SearchInstall.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv)
     InstallGeoprocessing();
     InstallRouting();
     InstallGps(receiver);
+    InstallObjectEditing();
     // A second instance finds the names taken and offers nothing.
     InstallAutomation();
 

@@ -19,6 +19,7 @@
 #include "shell/BestMapChoice.h"
 #include "shell/FrameworkDocumentHost.h"
 #include "shell/GpsHooks.h"
+#include "shell/MainFrameBarTable.h"
 #include "shell/MainToolbars.h"
 #include "shell/MapToolCommands.h"
 #include "shell/MapFrameWindow.h"
@@ -177,6 +178,18 @@ public:
         m_frame.ShowObjectInfo(lines, folder);
     }
     void CloseObjectInfo() override { m_frame.CloseObjectInfo(); }
+    // The bar goes again when an edit showed it; one the user shows stays.
+    void SetLineEditing(bool on) override
+    {
+        IMainToolbars& bars = MainToolbars();
+        if (on && !bars.IsBarVisible(kLineEditingBar)) {
+            bars.ShowBar(kLineEditingBar, true);
+            m_lineBarShownByEdit = true;
+        } else if (!on && m_lineBarShownByEdit) {
+            bars.ShowBar(kLineEditingBar, false);
+            m_lineBarShownByEdit = false;
+        }
+    }
     bool OpenBestMapForExtent(const CMapRect& extent, int units, const std::string& ownPath, int autoLoadOnly,
                               int convert, int zoom) override
     {
@@ -203,6 +216,7 @@ public:
 
 private:
     CMainFrame& m_frame;
+    bool m_lineBarShownByEdit = false;
 };
 
 // The position the map views draw and follow: the main window's fix.

@@ -433,20 +433,6 @@ std::string ReadWriterLines(const std::string& path, std::vector<std::pair<int, 
     return "";
 }
 
-// Contended locks waited for as long as it takes, looked at often.
-class CPatientLocks {
-public:
-    CPatientLocks() : m_saved(GetFileRetryPolicy())
-    {
-        GetFileRetryPolicy().lockTries = 1000000;
-        GetFileRetryPolicy().lockWait = std::chrono::milliseconds(2);
-    }
-    ~CPatientLocks() { GetFileRetryPolicy() = m_saved; }
-
-private:
-    FileRetryPolicy m_saved;
-};
-
 // Every object of writers 1 to writers, k from 0 to each - 1, is among the
 // objects once; object 0, the first writer's, is not counted.
 void ExpectEveryObjectOnce(const std::vector<std::pair<int, int>>& objects, int writers, int each)

@@ -3,14 +3,30 @@
 #include "layers/GdbSource.h"
 #include "platform/ByteOrder.h"
 #include "platform/Path.h"
+#include "platform/Stream.h"
 #include "tests/core/FieldLists.h"
 #include "tests/core/GeometryText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+// Contended locks waited for as long as it takes, looked at often.
+class CPatientLocks {
+public:
+    CPatientLocks() : m_saved(GetFileRetryPolicy())
+    {
+        GetFileRetryPolicy().lockTries = 1000000;
+        GetFileRetryPolicy().lockWait = std::chrono::milliseconds(2);
+    }
+    ~CPatientLocks() { GetFileRetryPolicy() = m_saved; }
+
+private:
+    FileRetryPolicy m_saved;
+};
 
 // Attribute fields of the test layers: a name and a number.
 inline std::vector<CDbfFieldInfo> TestFields()

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,10 +162,155 @@ TEST(ShapefileSource, FailedCreationLeavesTheOldFiles)
     CShapefileSource source;
     EXPECT_FALSE(source.Create(dir.File("text.shp"), CFeatureSource::kText, nullptr));
     EXPECT_EQ(source.GetError(), CFeatureSource::kWrongType);
-    // Files opened for reading take no appends.
+    // Objects that are there are never replaced or deleted.
     ASSERT_TRUE(source.Open(path));
-    EXPECT_FALSE(source.AppendPoint({3, 3}, true));
     EXPECT_FALSE(source.CanWrite());
+    EXPECT_TRUE(source.CanAppend());
+}
+
+// Objects appended to a layer opened for reading go after its records:
+// the box grows, geometry and table stay in step, and the source reads
+// the new object at once.
+TEST(ShapefileSource, AppendsToAnOpenedLayerGoAfterItsRecords)
+{
+    CTempDir dir;
+    struct Case {
+        int type;
+        std::vector<std::string> shapes;
+        std::string added;
+        // As the file keeps it: rings closed and clockwise.
+        std::string stored;
+    };
+    const Case cases[] = {
+        {CFeatureSource::kPoint, {"1 2", "3 4"}, "-5 40", "-5 40"},
+        {CFeatureSource::kLine, {"0 0, 1 1"}, "10 10, 11 12, 20 5 | 30 30, 31 31", "10 10, 11 12, 20 5 | 30 30, 31 31"},
+        {CFeatureSource::kArea, {"0 0, 0 10, 10 10, 10 0, 0 0"}, "50 50, 50 60, 60 60", "50 50, 50 60, 60 60, 50 50"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string path = dir.File("layer" + std::to_string(c.type) + ".shp");
+        {
+            CShapefileSource created;
+            if (c.type == CFeatureSource::kPoint)
+                MakePointLayer(created, path, {Shape(c.shapes[0]).GetPoint(0), Shape(c.shapes[1]).GetPoint(0)});
+            else
+                MakeShapeLayer(created, path, c.type, c.shapes);
+        }
+        const int count = static_cast<int>(c.shapes.size());
+        const CShape added = Shape(c.added);
+        {
+            CShapefileSource source;
+            ASSERT_TRUE(source.Open(path));
+            AppendWithAttributes(source, c.type == CFeatureSource::kPoint ? nullptr : &added, &added.GetPoint(0),
+                                 "NEW", 99);
+            EXPECT_EQ(source.GetTable().GetCurrentRecord(), count);
+            EXPECT_EQ(source.GetCurrentRecord(), count);
+            // Read at once by the same source.
+            const std::vector<int> all =
+                c.type == CFeatureSource::kPoint ? PointRecords(source) : ShapeRecords(source);
+            EXPECT_EQ(all.size(), size_t(count + 1));
+        }
+        CShapefileSource source;
+        ASSERT_TRUE(source.Open(path));
+        const std::vector<int> all = c.type == CFeatureSource::kPoint ? PointRecords(source) : ShapeRecords(source);
+        ASSERT_EQ(all.size(), size_t(count + 1));
+        const CShape stored = Shape(c.stored);
+        if (c.type == CFeatureSource::kPoint) {
+            CMapPoint point;
+            ASSERT_TRUE(source.ReadPoint(count, point));
+            EXPECT_EQ(point, stored.GetPoint(0));
+        } else {
+            CShape shape;
+            ASSERT_TRUE(source.ReadShape(count, shape));
+            EXPECT_EQ(shape.Points(), stored.Points());
+            EXPECT_EQ(shape.PartSizes(), stored.PartSizes());
+        }
+        EXPECT_EQ(NameOf(source, count), "NEW");
+        CMapRect extent, expected;
+        EXPECT_TRUE(source.GetExtent(extent));
+        for (const std::string& text : c.shapes)
+            expected.UnionRect(expected, Shape(text).GetExtent());
+        expected.UnionRect(expected, stored.GetExtent());
+        EXPECT_EQ(extent, expected);
+        // The index lists every record, the main file's length says where they end.
+        const std::string main = ReadWholeFile(path), index = ReadWholeFile(ChangeExtensionCopy(path, "shx"));
+        EXPECT_EQ(GetBigEndian<int32_t>(reinterpret_cast<const unsigned char*>(main.data()) + 24) * 2,
+                  static_cast<int32_t>(main.size()));
+        EXPECT_EQ(index.size(), 100u + 8u * (count + 1));
+        EXPECT_EQ(source.GetError(), 0);
+    }
+}
+
+TEST(ShapefileSource, AnAppendThatFailsLeavesTheFilesAsTheyWere)
+{
+    CTempDir dir;
+    const std::string path = dir.File("full.shp");
+    {
+        CShapefileSource created;
+        MakeShapeLayer(created, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+    }
+    const auto files = [&] {
+        return ReadWholeFile(path) + "|" + ReadWholeFile(dir.File("full.shx")) + "|" + ReadWholeFile(dir.File("full.dbf"));
+    };
+    const std::string before = files();
+    CScriptedUserServices ui;
+    {
+        CShapefileSource source;
+        ASSERT_TRUE(source.Open(path));
+        CFileSizeLimit full(static_cast<rlim_t>(ReadWholeFile(path).size() + 20));
+        EXPECT_FALSE(source.AppendShape(Shape("5 5, 6 6, 7 7, 8 8"), true));
+    }
+    EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1045});
+    EXPECT_EQ(files(), before);
+    CShapefileSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_EQ(ShapeRecords(source).size(), 2u);
+}
+
+TEST(ShapefileSource, SeveralProgramsAppendingToOneLayerKeepEveryObjectOnce)
+{
+    CTempDir dir;
+    const std::string path = dir.File("shared.shp");
+    {
+        CShapefileSource created;
+        MakePointLayer(created, path, {CMapPoint(0, 0)});
+    }
+    CPatientLocks patient;
+    constexpr int kWriters = 4;
+    constexpr int kEach = 60;
+    CScriptedUserServices services;
+    CChildProcesses children;
+    for (int writer = 1; writer <= kWriters; ++writer) {
+        ASSERT_TRUE(children.Start([&, writer] {
+            CShapefileSource source;
+            if (!source.Open(path))
+                return false;
+            for (int k = 0; k < kEach; ++k) {
+                const CMapPoint point(writer, k);
+                CDbfTable& table = source.GetTable();
+                if (!source.AppendPoint(point, false) || !table.SetField(table.FindField("NAME"), "W" + std::to_string(writer)) ||
+                    !table.SetFieldLong(table.FindField("N"), k) || !table.WriteRecord())
+                    return false;
+            }
+            return services.messages.empty();
+        }));
+    }
+    EXPECT_TRUE(children.WaitAll());
+    CShapefileSource source;
+    ASSERT_TRUE(source.Open(path));
+    std::set<std::pair<int, int>> seen;
+    CMapPoint point;
+    while (source.ReadNextPoint(point)) {
+        // Each record's attributes belong to its point.
+        const int n = source.GetCurrentRecord();
+        if (n == 0)
+            continue;
+        EXPECT_EQ(NameOf(source, n), "W" + std::to_string(static_cast<int>(point.x))) << n;
+        seen.emplace(static_cast<int>(point.x), static_cast<int>(point.y));
+    }
+    EXPECT_EQ(seen.size(), size_t(kWriters * kEach));
+    EXPECT_EQ(source.GetError(), 0);
+    EXPECT_TRUE(services.messages.empty());
 }
 
 TEST(ShapefileSource, AnOverwriteWhoseRenameFailsLeavesTheOldFilesAndSaysSo)

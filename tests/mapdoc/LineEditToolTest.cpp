@@ -4,6 +4,7 @@
 #include "core/Shape.h"
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
+#include "layers/ShapefileSource.h"
 #include "layers/Sublayer.h"
 #include "platform/Path.h"
 #include "tests/core/FieldLists.h"
@@ -76,6 +77,18 @@ TEST_F(LineEditToolTest, RefusesWhatCannotBeEditedAndLeavesEverythingAsItWas)
     CLayer& locked = AddFileLayer("Upes", CLayer::kLine, CLayer::kDefaultFlags & ~CLayer::kObjectsEditable);
     CLayer& gone = AddFileLayer("Nera", CLayer::kArea);
     ASSERT_TRUE(RemoveFile(gone.GetPath()));
+    // A Shapefile's shapes are never replaced, whatever its flags say.
+    const std::string shp = dir.File("kanalai.shp");
+    {
+        CShapefileSource source;
+        ASSERT_TRUE(source.Create(shp, CLayer::kLine, nullptr));
+        CShape shape;
+        shape.SetPoints(2, std::vector<CMapPoint>{{100, 100}, {900, 100}}.data());
+        ASSERT_TRUE(source.AppendShape(shape, true));
+    }
+    auto canals = std::make_unique<CLayer>("Kanalai", shp, CLayer::kLine);
+    canals->SetFlags(CLayer::kDefaultFlags);
+    CLayer& shapefile = *doc.GetLayer(doc.AddLayer(std::move(canals), false));
     struct Case {
         const char* name;
         CLayer& layer;
@@ -87,6 +100,7 @@ TEST_F(LineEditToolTest, RefusesWhatCannotBeEditedAndLeavesEverythingAsItWas)
         {"objects not editable", locked, 0},
         {"data that do not open", gone, 0},
         {"record past the end", lines, 7},
+        {"a Shapefile", shapefile, 0},
     };
     CHintRecorder hints(doc);
     for (const Case& c : cases) {

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // 400 x 200 pixels over 2040 x 1020 metres: 5.1 m a pixel, the client
@@ -152,6 +154,37 @@ TEST_F(MeasuringToolsTest, AreaAndPerimeterCloseTheRing)
     EXPECT_TRUE(f->SurfaceIsMap());
     EXPECT_EQ(boxes.open, 0);
     EXPECT_EQ(tool.GetPoints().GetSize(), 0);
+}
+
+// Another tool, Esc, or leaving the view take the drawn lines off the
+// window with the tool that drew them.
+TEST_F(MeasuringToolsTest, TheLinesGoWithTheirTool)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        std::function<void(CToolFixture&)> end;
+    };
+    const Case cases[] = {
+        {"distance, then another tool", 5, [](CToolFixture& f) { f.view->SetToolMode(0); }},
+        {"area, then another tool", 6, [](CToolFixture& f) { f.view->SetToolMode(4); }},
+        {"distance, then Esc", 5, [](CToolFixture& f) { f.view->OnKeyDown(VK_ESCAPE, 1, 0); }},
+        {"area, then the view left", 6, [](CToolFixture& f) { f.view->SyncToolMode(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f->view->SetToolMode(c.mode);
+        ASSERT_TRUE(f->view->CreateToolForMode());
+        Click(100, 100);
+        Click(200, 100);
+        Click(200, 150);
+        f->view->OnMouseMove(0, 120, 40);
+        ASSERT_FALSE(f->SurfaceIsMap());
+        c.end(*f);
+        EXPECT_EQ(f->view->GetTool(), nullptr);
+        EXPECT_TRUE(f->SurfaceIsMap());
+        EXPECT_EQ(boxes.open, 0);
+    }
 }
 
 TEST_F(MeasuringToolsTest, AzimuthShowsNothingBeforeAClick)

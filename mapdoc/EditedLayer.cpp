@@ -1,0 +1,105 @@
+#include "mapdoc/EditedLayer.h"
+
+#include "core/DbfTable.h"
+#include "core/Shape.h"
+#include "layers/FeatureSource.h"
+#include "layers/Layer.h"
+#include "layers/LayerReader.h"
+#include "mapdoc/DocumentObserver.h"
+#include "mapdoc/DrelDoc.h"
+#include "mapdoc/DrelView.h"
+#include "platform/UserServices.h"
+
+namespace {
+
+enum : int {
+    kObjectsLocked = 1021,
+    kNoLayer = 1022,
+    kInfoLocked = 1035,
+    kWriteFailed = 1045,
+};
+
+} // namespace
+
+namespace EditedLayer {
+
+CLayer* GetEditable(CDrelView& view, Change change)
+{
+    CLayer* layer = view.GetActiveLayer();
+    if (!layer) {
+        AppMessageBox(kNoLayer);
+        return nullptr;
+    }
+    return MayChange(*layer, change) ? layer : nullptr;
+}
+
+bool MayChange(CLayer& layer, Change change)
+{
+    // Which file of a layer of many files a new object goes to is nobody's
+    // guess: such layers are edited file by file.
+    if (!layer.IsVectorType() || layer.HasFlag(CLayer::kGroup) || layer.HasFlag(CLayer::kManyFiles)) {
+        AppMessageBox(kObjectsLocked);
+        return false;
+    }
+    if (layer.CheckReadOnly())
+        return false;
+    if (change == Change::kInfo) {
+        if (layer.HasFlag(CLayer::kInfoEditable))
+            return true;
+        AppMessageBox(kInfoLocked);
+        return false;
+    }
+    CLayerReader reader;
+    const CFeatureSource* source = reader.CreateSource(layer.GetPath()) ? reader.GetSource() : nullptr;
+    const bool writes = source && (change == Change::kNewObjects ? source->CanAppend() : source->CanWrite());
+    if (!layer.HasFlag(CLayer::kObjectsEditable) || !writes) {
+        AppMessageBox(kObjectsLocked);
+        return false;
+    }
+    return true;
+}
+
+bool Write(CLayer& layer, CDrelView& view, const std::function<bool(CFeatureSource&)>& write)
+{
+    CDrelDoc& document = view.GetDocument();
+    bool written = false;
+    {
+        CMessageCounter told;
+        CLayerReader reader;
+        if (reader.Open(layer.GetPath())) {
+            CFeatureSource& source = *reader.GetSource();
+            source.SetReadConverter(document.GetGeoToMapConverter());
+            source.SetWriteConverter(document.GetMapToGeoConverter());
+            written = write(source);
+            reader.Close();
+        }
+        if (!written && told.GetCount() == 0)
+            AppMessageBox(kWriteFailed);
+    }
+    if (written)
+        document.UpdateAllViews(kHintRedraw);
+    return written;
+}
+
+int AppendedRecord(CFeatureSource& source)
+{
+    return source.GetTable().GetCurrentRecord();
+}
+
+bool ReadObject(const CLayer& layer, CDrelView& view, int record, CShape& geometry)
+{
+    CLayerReader reader;
+    if (record < 0 || !reader.Open(layer.GetPath()))
+        return false;
+    CFeatureSource& source = *reader.GetSource();
+    source.SetReadConverter(view.GetGeoToMapConverter());
+    if (layer.GetType() != CLayer::kPoint && layer.GetType() != CLayer::kTrack)
+        return source.ReadShape(record, geometry);
+    CMapPoint point;
+    if (!source.ReadPoint(record, point))
+        return false;
+    geometry.SetPoints(1, &point);
+    return true;
+}
+
+} // namespace EditedLayer

@@ -1,0 +1,611 @@
+// The object-editing tools of modes 7 to 11 on GDB layers and a point
+// table: new objects, selection, moving points, shapes, deleting and the
+// record form, the refusals, and writes that fail. The view is 400 x 200
+// pixels over 2000 x 1000 metres.
+#include "core/DbfTable.h"
+#include "core/Shape.h"
+#include "layers/GdbSource.h"
+#include "layers/Layer.h"
+#include "layers/LayerReader.h"
+#include "layers/LonLatTableSource.h"
+#include "layers/ShapefileSource.h"
+#include "mapdoc/LineEditTool.h"
+#include "mapdoc/NewObjectTool.h"
+#include "mapdoc/SelectObjectsTool.h"
+#include "platform/CommandState.h"
+#include "platform/Path.h"
+#include "platform/VirtualKeys.h"
+#include "tests/core/FieldLists.h"
+#include "tests/mapdoc/ToolTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CMapRect kLimits(0, 1000, 2000, 0);
+
+// The record form logged, answering as told.
+class CFormAnswers : public CLoggingLayerQueries {
+public:
+    bool EditRecord(CLayer& layer, CDrelView& view, int record, CDbfTable* table) override
+    {
+        CLoggingLayerQueries::EditRecord(layer, view, record, table);
+        return accept;
+    }
+    bool accept = true;
+};
+
+// A live object of a file: its record and its points.
+struct CFileObject {
+    int record;
+    std::vector<CMapPoint> points;
+    friend bool operator==(const CFileObject&, const CFileObject&) = default;
+};
+
+class ObjectEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MapToolMode = 0;
+        InstallObjectEditing();
+        SetMetreMap(doc, kLimits);
+        doc.SetPathName(dir.File("miestas.map"));
+        f = std::make_unique<CToolFixture>(doc);
+        f->view->realTools = true;
+        // A new view installs the views' queries.
+        SetLayerQueries(&form);
+    }
+    void TearDown() override
+    {
+        f.reset();
+        SetEditToolMaker(nullptr);
+        MapToolMode = 0;
+    }
+
+    // A GDB layer of the type with field ID and the objects (one point
+    // each for points), active in the legend.
+    CLayer& AddGdbLayer(const std::string& name, int type, const std::vector<std::vector<CMapPoint>>& objects,
+                        uint32_t flags = CLayer::kDefaultFlags)
+    {
+        const std::string path = dir.File(name + ".gdb");
+        CGdbSource source;
+        EXPECT_TRUE(source.Create(path, type, FieldList({{"ID", 'C', 10, 0}}).data()));
+        for (size_t n = 0; n < objects.size(); ++n) {
+            if (type == CLayer::kPoint) {
+                EXPECT_TRUE(source.AppendPoint(objects[n].front(), false));
+            } else {
+                CShape shape;
+                shape.SetPoints(static_cast<int>(objects[n].size()), objects[n].data());
+                EXPECT_TRUE(source.AppendShape(shape, false));
+            }
+            source.GetTable().SetField(0, name + "-" + std::to_string(n));
+            EXPECT_TRUE(source.GetTable().WriteRecord());
+        }
+        source.Close();
+        return AddLayer(name, path, type, flags);
+    }
+    // A Shapefile of one object, its objects unlocked.
+    CLayer& AddShapefileLayer(const std::string& name, int type, const std::vector<CMapPoint>& object)
+    {
+        const std::string path = dir.File(name + ".shp");
+        CShapefileSource source;
+        EXPECT_TRUE(source.Create(path, type, FieldList({{"ID", 'C', 10, 0}}).data()));
+        CShape shape;
+        shape.SetPoints(static_cast<int>(object.size()), object.data());
+        EXPECT_TRUE(source.AppendShape(shape, false));
+        source.GetTable().SetField(0, name + "-0");
+        EXPECT_TRUE(source.GetTable().WriteRecord());
+        source.Close();
+        return AddLayer(name, path, type, CLayer::kDefaultFlags);
+    }
+    CLayer& AddLayer(const std::string& name, const std::string& path, int type, uint32_t flags)
+    {
+        auto layer = std::make_unique<CLayer>(name, path, type);
+        layer->SetFlags(flags);
+        CLayer& added = *doc.GetLayer(doc.AddLayer(std::move(layer), false));
+        f->window.activeLayer = &added;
+        return added;
+    }
+    // The live objects of the layer's file, in record order.
+    static std::vector<CFileObject> Objects(const CLayer& layer)
+    {
+        std::vector<CFileObject> objects;
+        CLayerReader reader;
+        if (!reader.Open(layer.GetPath()))
+            return objects;
+        CFeatureSource& source = *reader.GetSource();
+        if (layer.GetType() == CLayer::kPoint) {
+            CMapPoint p;
+            while (source.ReadNextPoint(p))
+                objects.push_back({source.GetCurrentRecord(), {p}});
+        } else {
+            CShape shape;
+            while (source.ReadNextShape(shape))
+                objects.push_back({source.GetCurrentRecord(),
+                                   std::vector<CMapPoint>(shape.Points().begin(), shape.Points().end())});
+        }
+        return objects;
+    }
+    // Every byte of the files beside the layer's, by name.
+    std::map<std::string, std::string> Files() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
+        return files;
+    }
+
+    // The window, painted as the host paints it, shows more than the map.
+    bool Marked()
+    {
+        f->window.UpdateView();
+        return !f->SurfaceIsMap();
+    }
+    CMapPoint At(int x, int y) const { return f->view->ClientToMap(x, y); }
+    CPoint Pixel(const CMapPoint& p) const { return f->view->MapToClient(p); }
+    void Use(int mode)
+    {
+        f->view->SetToolMode(mode);
+        f->view->CreateToolForMode();
+    }
+    void Click(int x, int y, unsigned keys = 0)
+    {
+        f->view->OnMouseMove(keys, x, y);
+        f->view->OnLButtonDown(MK_LBUTTON | keys, x, y);
+        f->view->OnLButtonUp(keys, x, y);
+    }
+    void Drag(CPoint from, CPoint to, unsigned keys = 0)
+    {
+        f->view->OnMouseMove(keys, from.x, from.y);
+        f->view->OnLButtonDown(MK_LBUTTON | keys, from.x, from.y);
+        f->view->OnMouseMove(MK_LBUTTON | keys, (from.x + to.x) / 2, (from.y + to.y) / 2);
+        f->view->OnMouseMove(MK_LBUTTON | keys, to.x, to.y);
+        f->view->OnLButtonUp(keys, to.x, to.y);
+    }
+    template <class Tool>
+    Tool* ToolAs() const
+    {
+        return dynamic_cast<Tool*>(f->view->GetTool());
+    }
+
+    CTempDir dir;
+    CRecordingViewHost host;
+    CScriptedUserServices user;
+    CFormAnswers form;
+    CDrelDoc doc;
+    std::unique_ptr<CToolFixture> f;
+};
+
+} // namespace
+
+TEST_F(ObjectEditingTest, NewObjectsReadBackWithTheClickedVertices)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{100, 100}}});
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 100}, {300, 300}}});
+    CLayer& areas = AddGdbLayer("Pastatai", CLayer::kArea, {{{100, 100}, {300, 300}, {300, 100}}});
+    // Shapefiles whose objects the user unlocked take new objects too.
+    CLayer& canals = AddShapefileLayer("Kanalai", CLayer::kLine, {{100, 100}, {300, 300}});
+    CLayer& ponds = AddShapefileLayer("Tvenkiniai", CLayer::kArea, {{100, 100}, {300, 300}, {300, 100}});
+    struct Case {
+        CLayer& layer;
+        std::vector<CPoint> clicks;
+        // How the object ends: a double click at the last click, else Enter.
+        bool doubleClick;
+    };
+    // The areas are clicked clockwise on the map (y up), as the Shapefile's
+    // outer rings go, which repeat their first vertex at their end.
+    const Case cases[] = {
+        {points, {{150, 60}}, false},
+        {lines, {{40, 40}, {120, 70}, {200, 30}}, true},
+        {areas, {{240, 150}, {240, 40}, {330, 40}, {330, 150}}, false},
+        {canals, {{40, 40}, {120, 70}, {200, 30}}, true},
+        {ponds, {{240, 150}, {240, 40}, {330, 40}, {330, 150}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer.GetName());
+        f->window.activeLayer = &c.layer;
+        Use(7);
+        ASSERT_NE(ToolAs<CNewObjectTool>(), nullptr);
+        form.log.clear();
+        std::vector<CMapPoint> expected;
+        for (size_t i = 0; i < c.clicks.size(); ++i) {
+            const CPoint& p = c.clicks[i];
+            expected.push_back(At(p.x, p.y));
+            if (c.doubleClick && i + 1 == c.clicks.size()) {
+                // The second press of a double click places no vertex of its own.
+                Click(p.x, p.y);
+                f->view->OnLButtonDblClk(MK_LBUTTON, p.x, p.y);
+                f->view->OnLButtonUp(0, p.x, p.y);
+            } else {
+                Click(p.x, p.y);
+            }
+        }
+        if (!c.doubleClick)
+            f->view->OnKeyDown(VK_RETURN, 1, 0);
+        if (&c.layer == &ponds)
+            expected.push_back(expected.front());
+        const std::vector<CFileObject> objects = Objects(c.layer);
+        ASSERT_EQ(objects.size(), 2u);
+        EXPECT_EQ(objects.back(), (CFileObject{1, expected}));
+        // The record form opened on the new record, its fields blank.
+        EXPECT_EQ(form.log, std::vector<std::string>{"edit " + c.layer.GetName() + " 1"});
+        CDbfTable table;
+        ASSERT_TRUE(c.layer.OpenTable(table));
+        ASSERT_TRUE(table.GoToRecord(1));
+        std::string id;
+        table.GetFieldString(0, id);
+        EXPECT_EQ(id, "");
+        EXPECT_TRUE(ToolAs<CNewObjectTool>()->GetVertices().IsEmpty());
+        EXPECT_TRUE(user.messages.empty());
+    }
+}
+
+TEST_F(ObjectEditingTest, DrawingALineTakesBackDropsAndAsksBeforeItIsLost)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {});
+    Use(7);
+    Click(40, 40);
+    // One vertex is no line: Enter only beeps.
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.beeps, 1);
+    Click(100, 40);
+    Click(100, 100);
+    EXPECT_TRUE(Marked());
+    CCommandState del(CNewObjectTool::kCmdDelete);
+    f->view->UpdateToolCommand(del);
+    EXPECT_TRUE(del.IsEnabled());
+    f->view->SendCommandToTool(CNewObjectTool::kCmdDelete);
+    EXPECT_EQ(ToolAs<CNewObjectTool>()->GetVertices().GetSize(), 2);
+
+    // Another tool asks first: Cancel keeps the drawing, No drops it.
+    user.answers = {IDCANCEL};
+    f->view->SetToolMode(8);
+    EXPECT_EQ(MapToolMode, 7);
+    ASSERT_NE(ToolAs<CNewObjectTool>(), nullptr);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2003});
+    // Esc drops the line without asking and ends the tool.
+    user.messages.clear();
+    f->view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(MapToolMode, 0);
+    EXPECT_EQ(f->view->GetTool(), nullptr);
+    EXPECT_FALSE(Marked());
+
+    Use(7);
+    Click(40, 40);
+    Click(100, 40);
+    user.messages.clear();
+    user.answers = {IDNO};
+    f->view->SetToolMode(0);
+    EXPECT_EQ(MapToolMode, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2003});
+    EXPECT_FALSE(Marked());
+    EXPECT_TRUE(Objects(lines).empty());
+}
+
+TEST_F(ObjectEditingTest, ACancelledFormTakesTheNewObjectAwayAgain)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{100, 100}}});
+    form.accept = false;
+    Use(7);
+    Click(150, 60);
+    EXPECT_EQ(form.log, std::vector<std::string>{"edit Taskai 1"});
+    EXPECT_EQ(Objects(points), (std::vector<CFileObject>{{0, {{100, 100}}}}));
+
+    // Without 0x10 no form opens and the point stays.
+    points.SetFlag(CLayer::kInfoEditable, false);
+    form.log.clear();
+    Click(150, 60);
+    EXPECT_TRUE(form.log.empty());
+    EXPECT_EQ(Objects(points).size(), 2u);
+}
+
+TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
+{
+    const std::vector<std::vector<CMapPoint>> one = {{{500, 500}, {900, 500}}};
+    CLayer& locked = AddGdbLayer("Upe", CLayer::kLine, one, CLayer::kDefaultFlags & ~CLayer::kObjectsEditable);
+    CLayer& noInfo = AddGdbLayer("Tvoros", CLayer::kLine, one, CLayer::kDefaultFlags & ~CLayer::kInfoEditable);
+    CLayer& gone = AddLayer("Nera", dir.File("nera.gdb"), CLayer::kLine, CLayer::kDefaultFlags);
+    // A Shapefile's source takes new objects only, whatever the flags say.
+    CLayer& shapefile = AddShapefileLayer("Kanalai", CLayer::kLine, one[0]);
+    const CPoint on = Pixel(CMapPoint(700, 500));
+    struct Case {
+        CLayer* layer;
+        int mode;
+        unsigned message;
+    };
+    std::vector<Case> cases;
+    for (const int mode : {7, 8, 9, 10}) {
+        cases.push_back({&locked, mode, 1021});
+        if (mode != 7)
+            cases.push_back({&shapefile, mode, 1021});
+        cases.push_back({&gone, mode, 1044});
+        cases.push_back({nullptr, mode, 1022});
+    }
+    cases.push_back({&noInfo, 11, 1035});
+    cases.push_back({&gone, 11, 1044});
+    cases.push_back({nullptr, 11, 1022});
+    const auto before = Files();
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.layer ? c.layer->GetName() : std::string("no layer")) + " mode " + std::to_string(c.mode));
+        f->window.activeLayer = c.layer;
+        Use(c.mode);
+        user.messages.clear();
+        Drag(on, CPoint(on.x + 20, on.y + 10));
+        f->view->OnKeyDown(VK_RETURN, 1, 0);
+        EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{c.message});
+        EXPECT_TRUE(form.log.empty());
+        f->view->SetToolMode(0);
+    }
+    EXPECT_EQ(Files(), before);
+}
+
+TEST_F(ObjectEditingTest, SelectingByClickKeysAndRectangleThenDeleting)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{700, 500}}, {{900, 500}}, {{1500, 200}}});
+    Use(8);
+    auto* tool = ToolAs<CSelectObjectsTool>();
+    ASSERT_NE(tool, nullptr);
+    const auto selected = [&] {
+        std::vector<int> records;
+        for (int i = 0; i < tool->GetSelectedCount(); ++i) {
+            CLayer* layer = nullptr;
+            int record = -1;
+            EXPECT_TRUE(tool->GetSelectedObject(i, layer, record));
+            EXPECT_EQ(layer, &points);
+            records.push_back(record);
+        }
+        return records;
+    };
+    const CPoint a = Pixel(CMapPoint(500, 500)), b = Pixel(CMapPoint(700, 500)), c = Pixel(CMapPoint(900, 500));
+    Click(a.x, a.y);
+    EXPECT_EQ(selected(), std::vector<int>{0});
+    EXPECT_EQ(host.messageTexts.back(), "Taskai-0");
+    EXPECT_TRUE(Marked());
+    Click(b.x, b.y, MK_SHIFT);
+    Click(c.x, c.y, MK_CONTROL);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1, 2}));
+    Click(b.x, b.y, MK_SHIFT);
+    EXPECT_EQ(selected(), (std::vector<int>{0, 2}));
+    // Empty map clears the selection; the window shows the map alone.
+    Click(300, 20);
+    EXPECT_TRUE(selected().empty());
+    EXPECT_FALSE(Marked());
+    // A rectangle from empty map takes what lies inside it.
+    Drag(CPoint(a.x - 30, a.y - 30), CPoint(b.x + 10, b.y + 30));
+    EXPECT_EQ(selected(), (std::vector<int>{0, 1}));
+
+    // Delete: mode 10 asks, No keeps everything and the mode.
+    user.answers = {IDNO};
+    f->view->SetToolMode(10);
+    EXPECT_EQ(MapToolMode, 8);
+    EXPECT_EQ(Objects(points).size(), 4u);
+    EXPECT_TRUE(selected().empty());
+    Drag(CPoint(a.x - 30, a.y - 30), CPoint(b.x + 10, b.y + 30));
+    user.messages.clear();
+    user.answers = {IDYES};
+    f->view->SendCommandToTool(CSelectObjectsTool::kCmdDelete);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2024});
+    EXPECT_EQ(Objects(points), (std::vector<CFileObject>{{2, {{900, 500}}}, {3, {{1500, 200}}}}));
+    EXPECT_TRUE(selected().empty());
+    CCommandState del(CSelectObjectsTool::kCmdDelete);
+    f->view->UpdateToolCommand(del);
+    EXPECT_FALSE(del.IsEnabled());
+}
+
+TEST_F(ObjectEditingTest, APointDraggedGoesToItsNewPlaceAndAFailedWriteLeavesIt)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}});
+    Use(8);
+    const CPoint from = Pixel(CMapPoint(500, 500));
+    // A drag from a point not selected yet selects and moves it.
+    Drag(from, CPoint(from.x + 40, from.y - 20));
+    const CMapPoint moved = At(from.x + 40, from.y - 20);
+    EXPECT_EQ(Objects(points), (std::vector<CFileObject>{{0, {moved}}, {1, {{900, 500}}}}));
+    auto* tool = ToolAs<CSelectObjectsTool>();
+    EXPECT_TRUE(tool->IsSelected(0));
+    EXPECT_EQ(tool->GetSelectedGeometry(0)->GetPoint(0), moved);
+    // A drag beside the point is a rectangle that selects nothing.
+    Drag(CPoint(from.x + 52, from.y - 40), CPoint(from.x + 70, from.y - 25));
+    EXPECT_EQ(tool->GetSelectedCount(), 0);
+    EXPECT_EQ(Objects(points).front(), (CFileObject{0, {moved}}));
+
+    // A point table stores the place it is dragged to as well.
+    {
+        CLonLatTableSource table;
+        ASSERT_TRUE(table.Create(dir.File("vietos.dbf"), CLayer::kPoint,
+                                 FieldList({{"ID", 'C', 10, 0}, {"Lon", 'N', 13, 3}, {"Lat", 'N', 13, 3}}).data()));
+        ASSERT_TRUE(table.AppendPoint(CMapPoint(1500, 200), true));
+    }
+    CLayer& sights = AddLayer("Vietos", dir.File("vietos.dbf"), CLayer::kPoint, CLayer::kDefaultFlags);
+    f->view->OnActiveLayerChanged();
+    const CPoint sight = Pixel(CMapPoint(1500, 200));
+    Drag(sight, CPoint(sight.x - 10, sight.y - 10));
+    const CMapPoint place = At(sight.x - 10, sight.y - 10);
+    ASSERT_EQ(Objects(sights).size(), 1u);
+    EXPECT_NEAR(Objects(sights)[0].points[0].x, place.x, 0.001);
+    EXPECT_NEAR(Objects(sights)[0].points[0].y, place.y, 0.001);
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST_F(ObjectEditingTest, ShapesGetVerticesMovedInsertedAndDeleted)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine,
+                                {{{100, 900}, {300, 900}}, {{500, 500}, {900, 500}, {900, 100}}});
+    // The mode switch edits the one selected line.
+    Use(8);
+    const CPoint middle = Pixel(CMapPoint(700, 500));
+    Click(middle.x, middle.y);
+    f->view->SetToolMode(9);
+    auto* editor = ToolAs<CLineEditTool>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetRecord(), 1);
+    EXPECT_EQ(host.lineEditing, std::vector<bool>{true});
+
+    // Drag a vertex, put one on a segment, delete the first.
+    const CPoint corner = Pixel(CMapPoint(900, 100));
+    Drag(corner, CPoint(corner.x + 20, corner.y));
+    Drag(middle, CPoint(middle.x, middle.y - 20));
+    EXPECT_EQ(editor->GetCurrentVertex(), 1);
+    f->view->OnLButtonDown(MK_LBUTTON, Pixel(CMapPoint(500, 500)).x, Pixel(CMapPoint(500, 500)).y);
+    f->view->OnLButtonUp(0, Pixel(CMapPoint(500, 500)).x, Pixel(CMapPoint(500, 500)).y);
+    f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
+    const std::vector<CMapPoint> edited = {At(middle.x, middle.y - 20), CMapPoint(900, 500),
+                                           At(corner.x + 20, corner.y)};
+    EXPECT_EQ(std::vector<CMapPoint>(editor->GetShape().Points().begin(), editor->GetShape().Points().end()),
+              edited);
+    // Nothing is written until the edit ends; a line keeps two vertices.
+    EXPECT_EQ(Objects(lines)[1].points, (std::vector<CMapPoint>{{500, 500}, {900, 500}, {900, 100}}));
+    f->view->OnLButtonDown(MK_LBUTTON, Pixel(CMapPoint(900, 500)).x, Pixel(CMapPoint(900, 500)).y);
+    f->view->OnLButtonUp(0, Pixel(CMapPoint(900, 500)).x, Pixel(CMapPoint(900, 500)).y);
+    f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
+    EXPECT_EQ(editor->GetShape().GetPointCount(), 2);
+    f->view->OnLButtonDown(MK_LBUTTON, Pixel(edited[2]).x, Pixel(edited[2]).y);
+    f->view->OnLButtonUp(0, Pixel(edited[2]).x, Pixel(edited[2]).y);
+    f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
+    EXPECT_EQ(editor->GetShape().GetPointCount(), 2);
+    EXPECT_EQ(user.beeps, 1);
+
+    // Esc drops the changes without asking, with the tool.
+    f->view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(MapToolMode, 0);
+    EXPECT_EQ(f->view->GetTool(), nullptr);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(Objects(lines)[1].points, (std::vector<CMapPoint>{{500, 500}, {900, 500}, {900, 100}}));
+    EXPECT_EQ(host.lineEditing, (std::vector<bool>{true, false}));
+    // Enter writes.
+    Use(9);
+    Click(middle.x, middle.y);
+    editor = ToolAs<CLineEditTool>();
+    ASSERT_NE(editor, nullptr);
+    Drag(corner, CPoint(corner.x, corner.y + 10));
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(Objects(lines)[1].points,
+              (std::vector<CMapPoint>{{500, 500}, {900, 500}, At(corner.x, corner.y + 10)}));
+    EXPECT_EQ(Objects(lines)[0].points, (std::vector<CMapPoint>{{100, 900}, {300, 900}}));
+
+    // Another tool asks about changes: Yes writes them.
+    Drag(corner, CPoint(corner.x, corner.y + 20));
+    Drag(Pixel(At(corner.x, corner.y + 10)), CPoint(corner.x, corner.y + 20));
+    user.answers = {IDYES};
+    f->view->SetToolMode(0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2003});
+    EXPECT_EQ(Objects(lines)[1].points.back(), At(corner.x, corner.y + 20));
+    EXPECT_EQ(host.lineEditing, (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(f->view->GetTool(), nullptr);
+}
+
+TEST_F(ObjectEditingTest, AnAreaKeepsThreeVerticesAndItsRepeatedFirstOne)
+{
+    CLayer& areas = AddGdbLayer("Pastatai", CLayer::kArea,
+                                {{{500, 500}, {900, 500}, {900, 100}, {500, 500}}, {{1200, 500}, {1600, 500}, {1600, 100}}});
+    f->window.activeLayer = &areas;
+    // Mode 9 alone: a click on an area starts its edit.
+    Use(9);
+    const CPoint inside = Pixel(CMapPoint(800, 400));
+    Click(inside.x, inside.y);
+    auto* editor = ToolAs<CLineEditTool>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetRecord(), 0);
+    // The first vertex moves with its repeat at the end.
+    const CPoint first = Pixel(CMapPoint(500, 500));
+    Drag(first, CPoint(first.x - 10, first.y));
+    const CMapPoint to = At(first.x - 10, first.y);
+    EXPECT_EQ(editor->GetShape().GetPoint(0), to);
+    EXPECT_EQ(editor->GetShape().GetPoint(3), to);
+    // Three corners and the repeat: no vertex can go.
+    f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
+    EXPECT_EQ(editor->GetShape().GetPointCount(), 4);
+    EXPECT_EQ(user.beeps, 1);
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(Objects(areas)[0].points, (std::vector<CMapPoint>{to, {900, 500}, {900, 100}, to}));
+
+    // The other area's closing side takes a new vertex at its end.
+    Click(Pixel(CMapPoint(1500, 400)).x, Pixel(CMapPoint(1500, 400)).y);
+    EXPECT_EQ(editor->GetRecord(), 1);
+    const CPoint side = Pixel(CMapPoint(1400, 300));
+    f->view->OnLButtonDown(MK_LBUTTON, side.x, side.y);
+    f->view->OnLButtonUp(0, side.x, side.y);
+    EXPECT_EQ(editor->GetShape().GetPointCount(), 4);
+    EXPECT_EQ(editor->GetCurrentVertex(), 3);
+    f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
+    f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
+    EXPECT_EQ(editor->GetShape().GetPointCount(), 3);
+}
+
+TEST_F(ObjectEditingTest, DeletingAndTheFormOnTheObjectClicked)
+{
+    CLayer& areas = AddGdbLayer("Pastatai", CLayer::kArea,
+                                {{{500, 500}, {900, 500}, {900, 100}}, {{1200, 500}, {1600, 500}, {1600, 100}}});
+    const CPoint first = Pixel(CMapPoint(800, 400)), second = Pixel(CMapPoint(1500, 400));
+    Use(10);
+    user.answers = {IDNO};
+    Click(first.x, first.y);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2024});
+    EXPECT_EQ(f->view->GetOverlayCount(), 0);
+    user.answers = {IDYES};
+    Click(first.x, first.y);
+    EXPECT_EQ(Objects(areas).size(), 1u);
+    EXPECT_EQ(Objects(areas)[0].record, 1);
+
+    Use(11);
+    Click(second.x, second.y);
+    EXPECT_EQ(form.log, std::vector<std::string>{"edit Pastatai 1"});
+    EXPECT_EQ(f->view->GetOverlayCount(), 0);
+    // From the selection mode, the one selected object's form.
+    Use(8);
+    Click(second.x, second.y);
+    f->view->SetToolMode(11);
+    EXPECT_EQ(MapToolMode, 8);
+    EXPECT_EQ(form.log, (std::vector<std::string>{"edit Pastatai 1", "edit Pastatai 1"}));
+}
+
+TEST_F(ObjectEditingTest, AWriteThatFailsLeavesTheFileAndTheEditAsTheyWere)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine,
+                                {{{100, 500}, {1900, 500}}, {{100, 900}, {300, 900}}});
+    const auto before = Files();
+    long long smallest = LLONG_MAX;
+    for (const auto& [name, bytes] : before)
+        smallest = std::min<long long>(smallest, static_cast<long long>(bytes.size()));
+
+    // A new line that does not fit: told once, its vertices kept.
+    Use(7);
+    Click(40, 40);
+    Click(100, 40);
+    {
+        CFileSizeLimit full(static_cast<rlim_t>(smallest));
+        f->view->OnKeyDown(VK_RETURN, 1, 0);
+    }
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1045});
+    EXPECT_EQ(ToolAs<CNewObjectTool>()->GetVertices().GetSize(), 2);
+    EXPECT_EQ(Files(), before);
+
+    // A longer shape for the first line: the file keeps the old one.
+    user.answers = {IDNO};
+    Use(9);
+    Click(Pixel(CMapPoint(700, 500)).x, Pixel(CMapPoint(700, 500)).y);
+    ASSERT_EQ(ToolAs<CLineEditTool>()->GetRecord(), 0);
+    for (int i = 1; i <= 20; ++i) {
+        const CPoint on = Pixel(CMapPoint(100 + 85 * i, 500));
+        Drag(on, CPoint(on.x, on.y + (i % 2 ? 3 : -3)));
+    }
+    ASSERT_GT(ToolAs<CLineEditTool>()->GetShape().GetPointCount(), 20);
+    user.messages.clear();
+    {
+        CFileSizeLimit full(static_cast<rlim_t>(smallest));
+        f->view->OnKeyDown(VK_RETURN, 1, 0);
+    }
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1045});
+    EXPECT_TRUE(ToolAs<CLineEditTool>()->IsModified());
+    EXPECT_EQ(Objects(lines)[0].points, (std::vector<CMapPoint>{{100, 500}, {1900, 500}}));
+    EXPECT_EQ(Objects(lines)[1].points, (std::vector<CMapPoint>{{100, 900}, {300, 900}}));
+}
