@@ -164,9 +164,11 @@ TEST_F(SerialPortTest, HangUpEndsTheReader)
     ASSERT_TRUE(window.WaitForCount(WM_GPS_PORT_LOST, 1));
     EXPECT_TRUE(receiver.Close());
     EXPECT_EQ(window.Count(WM_GPS_PORT_LOST), 1u);
-    for (const CRecordingWindow::Posted& posted : window.Messages())
-        if (posted.message == WM_GPS_PORT_LOST)
+    for (const CRecordingWindow::Posted& posted : window.Messages()) {
+        if (posted.message == WM_GPS_PORT_LOST) {
             EXPECT_EQ(posted.wParam, reinterpret_cast<uintptr_t>(static_cast<CSerialPort*>(&receiver)));
+        }
+    }
 }
 
 TEST_F(SerialPortTest, AClosedPortSaysNothingOfAHangUp)
