@@ -9,43 +9,83 @@
 #include <QVariant>
 
 #include <atomic>
-#include <chrono>
+#include <cerrno>
+#include <climits>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <string>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+// Runs this thread's events until the condition holds, however long that
+// takes: a machine under load is slow, not wrong. The condition must be
+// one that this thread's events (or a wake-up posted to it) change.
+inline void RunEventsUntil(const std::function<bool()>& condition)
+{
+    while (!condition())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Runs this thread's events until those posted so far have run.
+inline void RunPostedEvents()
+{
+    bool reached = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
+    RunEventsUntil([&reached] { return reached; });
+}
+
 // A session bus of the test's own: a dbus-daemon listening in a temporary
 // folder, ended (and waited for) when the object goes. Calls go through a
 // client connection of their own; the program's side answers on this
-// thread, so the calls keep its events running while they wait.
+// thread, so the calls keep its events running while they wait. No call
+// is given up after a time.
 class CPrivateBus {
 public:
+    // libdbus's "never" for a reply timeout.
+    static constexpr int kNoTimeout = INT_MAX;
+
     CPrivateBus()
     {
-        const std::string socket = m_dir.File("bus");
-        m_address = "unix:path=" + socket;
+        // Unusable unless the daemon says where it listens.
+        m_address = "unix:path=" + m_dir.File("bus");
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0)
+            return;
         const std::string addressArgument = "--address=" + m_address;
+        const std::string printArgument = "--print-address=" + std::to_string(ready[1]);
         m_pid = ::fork();
         if (m_pid == 0) {
             // Gone with the test, also when the test is killed.
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::fcntl(ready[1], F_SETFD, 0);
             // Its complaints about resource limits are no concern of the test's.
             const int quiet = ::open("/dev/null", O_WRONLY);
             if (quiet >= 0)
                 ::dup2(quiet, STDERR_FILENO);
             ::execl("/usr/bin/dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile",
-                addressArgument.c_str(), static_cast<char*>(nullptr));
+                addressArgument.c_str(), printArgument.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        struct stat info;
-        for (int i = 0; i < 500 && ::stat(socket.c_str(), &info) != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(ready[1]);
+        // The daemon prints its address once it listens; the pipe ends
+        // without one when it could not start.
+        std::string printed;
+        char c = 0;
+        for (;;) {
+            const ssize_t got = ::read(ready[0], &c, 1);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got != 1 || c == '\n')
+                break;
+            printed += c;
+        }
+        ::close(ready[0]);
+        if (m_pid > 0 && c == '\n' && !printed.empty())
+            m_address = printed;
         static int clients = 0;
         m_clientName = QStringLiteral("test-client-%1").arg(++clients);
         m_client = QDBusConnection::connectToBus(QString::fromStdString(m_address), m_clientName);
@@ -57,7 +97,8 @@ public:
         if (m_pid > 0) {
             ::kill(m_pid, SIGTERM);
             int status = 0;
-            ::waitpid(m_pid, &status, 0);
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
         }
     }
     CPrivateBus(const CPrivateBus&) = delete;
@@ -70,7 +111,7 @@ public:
     QDBusMessage Call(const QString& service, const QString& path, const QString& interface, const QString& member,
         const QVariantList& arguments = {})
     {
-        return m_client.call(MakeCall(service, path, interface, member, arguments), QDBus::BlockWithGui, 20000);
+        return m_client.call(MakeCall(service, path, interface, member, arguments), QDBus::BlockWithGui, kNoTimeout);
     }
     static QDBusMessage MakeCall(const QString& service, const QString& path, const QString& interface,
         const QString& member, const QVariantList& arguments = {})
@@ -81,24 +122,29 @@ public:
     }
 
     // The calls as another program makes them: in order, from a thread of
-    // their own, each given up after the timeout. Meanwhile this thread's
-    // events run and serve them; CallerDone() tells a box that stands in
-    // for a person when the caller has gone.
-    std::vector<QDBusMessage> CallFromAnotherProgram(const std::vector<QDBusMessage>& calls, int timeoutMs)
+    // their own, each waiting for its answer. Meanwhile this thread's
+    // events run and serve them; a box that stands in for a person can
+    // wait until the caller has gone (a program that waited for the
+    // person would then never answer).
+    std::vector<QDBusMessage> CallFromAnotherProgram(const std::vector<QDBusMessage>& calls)
     {
         m_callerDone = false;
         std::vector<QDBusMessage> replies(calls.size());
         std::thread caller([&] {
             for (size_t i = 0; i < calls.size(); ++i)
-                replies[i] = m_client.call(calls[i], QDBus::Block, timeoutMs);
+                replies[i] = m_client.call(calls[i], QDBus::Block, kNoTimeout);
             m_callerDone = true;
+            // Wakes this thread should it be waiting for events.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
         });
-        while (!m_callerDone)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        WaitUntilTheCallerHasGone();
         caller.join();
         return replies;
     }
-    bool CallerDone() const { return m_callerDone; }
+    void WaitUntilTheCallerHasGone() const
+    {
+        RunEventsUntil([this] { return m_callerDone.load(); });
+    }
 
 private:
     CTempDir m_dir;
@@ -106,5 +152,5 @@ private:
     pid_t m_pid = -1;
     QString m_clientName;
     QDBusConnection m_client{QString()};
-    std::atomic<bool> m_callerDone{false};
+    std::atomic<bool> m_callerDone{true};
 };

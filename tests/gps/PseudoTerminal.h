@@ -30,7 +30,8 @@ public:
     {
         CAppProfile::Instance().WriteString("SerialPorts", FormatC("COM%d", port), ::ttyname(m_slave));
     }
-    // One line as it came within the time; empty when nothing came.
+    // One line as it came within the time (-1: however long it takes);
+    // empty when nothing came.
     std::string ReadLine(int milliseconds = 2000) const
     {
         std::string text;

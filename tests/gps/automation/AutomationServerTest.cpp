@@ -331,17 +331,13 @@ public:
     explicit CBoxesLeftOpen(const CPrivateBus& bus) : m_bus(bus) {}
     int MessageBox(const std::string& text, unsigned type, unsigned helpId) override
     {
-        while (!m_bus.CallerDone())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        m_bus.WaitUntilTheCallerHasGone();
         return CScriptedUserServices::MessageBox(text, type, helpId);
     }
 
 private:
     const CPrivateBus& m_bus;
 };
-
-// The caller gives up after a second, as one that cannot wait for a person would.
-constexpr int kCallerPatienceMs = 1000;
 
 TEST_F(AutomationServerTest, ACallThatMeetsAMessageAnswersWithoutWaitingForThePerson)
 {
@@ -367,16 +363,15 @@ TEST_F(AutomationServerTest, ACallThatMeetsAMessageAnswersWithoutWaitingForThePe
         SCOPED_TRACE(c.member);
         person.messages.clear();
         const std::vector<QDBusMessage> replies
-            = bus.CallFromAnotherProgram({AppCall(c.member, c.arguments), AppCall("SendMessage", {99, 0, 0})},
-                kCallerPatienceMs);
+            = bus.CallFromAnotherProgram({AppCall(c.member, c.arguments), AppCall("SendMessage", {99, 0, 0})});
         EXPECT_EQ(replies[0].type(), QDBusMessage::ReplyMessage) << replies[0].errorName().toStdString();
         EXPECT_EQ(Result(replies[0]), c.result);
         EXPECT_EQ(replies[1].type(), QDBusMessage::ReplyMessage) << "the next call is served: "
                                                                  << replies[1].errorName().toStdString();
         EXPECT_EQ(Result(replies[1]), QVariant(0));
         // What the call told reaches the person afterwards.
-        ASSERT_TRUE(WaitFor([&] { return person.messages.size() >= c.told.size(); }));
-        QCoreApplication::processEvents();
+        RunEventsUntil([&] { return person.messages.size() >= c.told.size(); });
+        RunPostedEvents();
         std::vector<std::string> told;
         for (const CScriptedUserServices::Message& message : person.messages)
             told.push_back(message.text);

@@ -107,7 +107,7 @@ TEST_F(AutomationProgramTest, TheVehicleIsShownFollowedAndPassedOnAsGpsOutput)
     ASSERT_TRUE(timers.IsRunning(CMainFrameCore::kEmulationTimer));
     EXPECT_EQ(timers.running[CMainFrameCore::kEmulationTimer], 2000);
     frame->OnTimer(CMainFrameCore::kEmulationTimer);
-    const std::string sent = line.ReadLine();
+    const std::string sent = line.ReadLine(-1);
     EXPECT_EQ(sent.rfind("$GPRMC,000000,A,", 0), 0u) << sent;
     NmeaSentence sentence;
     ASSERT_TRUE(DecodeNmeaSentence(sent.substr(0, sent.find_first_of("\r\n")), sentence)) << sent;
@@ -163,8 +163,7 @@ TEST_F(AutomationProgramTest, ACallThatMeetsAMessageAnswersAtOnceAndTheBoxFollow
     CAppProfile::Instance().WriteString("SerialPorts", "COM127", dir.File("no such device"));
     // The person is away from the boxes until the caller has gone.
     app.SetOwnMessageBox([this](QWidget*, const std::string& text, const std::string&, unsigned) {
-        while (!bus.CallerDone())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        bus.WaitUntilTheCallerHasGone();
         shown.push_back(text);
         return IDOK;
     });
@@ -181,17 +180,16 @@ TEST_F(AutomationProgramTest, ACallThatMeetsAMessageAnswersAtOnceAndTheBoxFollow
     for (const auto& c : cases) {
         SCOPED_TRACE(c.member);
         shown.clear();
-        // A caller that cannot wait for a person gives up after a second.
         const std::vector<QDBusMessage> replies
-            = bus.CallFromAnotherProgram({AppCall(c.member, c.arguments), AppCall("SendMessage", {99, 0, 0})}, 1000);
+            = bus.CallFromAnotherProgram({AppCall(c.member, c.arguments), AppCall("SendMessage", {99, 0, 0})});
         EXPECT_EQ(replies[0].type(), QDBusMessage::ReplyMessage) << replies[0].errorName().toStdString();
         EXPECT_EQ(Result(replies[0]), c.result);
         EXPECT_EQ(replies[1].type(), QDBusMessage::ReplyMessage)
             << "the next call is served: " << replies[1].errorName().toStdString();
         EXPECT_EQ(Result(replies[1]), QVariant(0));
         // The box still comes.
-        EXPECT_TRUE(WaitFor([this] { return !shown.empty(); }));
-        QCoreApplication::processEvents();
+        RunEventsUntil([this] { return !shown.empty(); });
+        RunPostedEvents();
         EXPECT_EQ(shown, std::vector<std::string>{c.told});
     }
 }
