@@ -55,6 +55,8 @@ CFoldedIndex::CFoldedIndex(const CFoldedPairs& pairs)
     const size_t count = std::min(pairs.kept.size(), pairs.removed.size());
     if (count == 0)
         return;
+    m_kept.assign(pairs.kept.begin(), pairs.kept.begin() + static_cast<std::ptrdiff_t>(count));
+    m_removed.assign(pairs.removed.begin(), pairs.removed.begin() + static_cast<std::ptrdiff_t>(count));
     // At most half full.
     size_t slots = 2;
     m_shift = 31;
@@ -63,20 +65,18 @@ CFoldedIndex::CFoldedIndex(const CFoldedPairs& pairs)
         --m_shift;
     }
     m_slots.resize(slots);
-    for (size_t i = 0; i < count; ++i)
-        ++SlotFor(pairs.kept[i]).count;
+    for (const int32_t kept : m_kept)
+        ++SlotFor(kept).count;
     // Each group's end first; filled from the last pair down it ends at
-    // its start, in the order of the pairs.
+    // its start.
     uint32_t end = 0;
     for (CSlot& slot : m_slots) {
         end += slot.count;
         slot.first = end;
     }
-    m_pairs.resize(count);
-    for (size_t i = count; i-- > 0;) {
-        CSlot& slot = SlotFor(pairs.kept[i]);
-        m_pairs[--slot.first] = {static_cast<uint32_t>(i), pairs.removed[i]};
-    }
+    m_byKept.resize(count);
+    for (size_t i = count; i-- > 0;)
+        m_byKept[--SlotFor(m_kept[i]).first] = static_cast<uint32_t>(i);
 }
 
 CFoldedIndex::CSlot& CFoldedIndex::SlotFor(int32_t kept)
@@ -108,17 +108,25 @@ const CFoldedIndex::CSlot* CFoldedIndex::Find(int32_t kept) const
 void CFoldedIndex::AppendFolded(int32_t record, std::vector<int32_t>& records) const
 {
     // Only pairs before the last one taken can follow it.
-    uint32_t bound = static_cast<uint32_t>(m_pairs.size());
+    uint32_t bound = static_cast<uint32_t>(m_kept.size());
     int32_t current = record;
-    while (const CSlot* slot = Find(current)) {
-        const CPair* begin = m_pairs.data() + slot->first;
-        const CPair* next =
-            std::partition_point(begin, begin + slot->count, [bound](const CPair& pair) { return pair.position < bound; });
-        if (next == begin)
-            break;
-        --next;
-        bound = next->position;
-        current = next->removed;
+    for (;;) {
+        // Folding leaves the pairs of a name next to each other, so the
+        // pair just before is most often the next.
+        if (bound > 0 && m_kept[bound - 1] == current) {
+            --bound;
+        } else {
+            const CSlot* slot = Find(current);
+            if (!slot)
+                break;
+            const uint32_t* begin = m_byKept.data() + slot->first;
+            const uint32_t* next =
+                std::partition_point(begin, begin + slot->count, [bound](uint32_t position) { return position < bound; });
+            if (next == begin)
+                break;
+            bound = *--next;
+        }
+        current = m_removed[bound];
         records.push_back(current);
     }
 }

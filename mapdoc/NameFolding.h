@@ -37,9 +37,9 @@ public:
     CFoldedIndex() = default;
     explicit CFoldedIndex(const CFoldedPairs& pairs);
 
-    bool empty() const { return m_pairs.empty(); }
+    bool empty() const { return m_kept.empty(); }
     // The records folded away.
-    size_t size() const { return m_pairs.size(); }
+    size_t size() const { return m_kept.size(); }
     // The record and every record folded under it: walking the pairs from
     // the last to the first, a pair whose kept record is the current one
     // adds its removed record, which becomes the current one.
@@ -48,21 +48,20 @@ public:
     void AppendFolded(int32_t record, std::vector<int32_t>& records) const;
 
 private:
-    struct CPair {
-        uint32_t position; // in the pairs as given
-        int32_t removed;
-    };
     // Open addressing; count 0 marks a free slot.
     struct CSlot {
         int32_t kept = 0;
-        uint32_t first = 0; // of its pairs in m_pairs
+        uint32_t first = 0; // of its pairs in m_byKept
         uint32_t count = 0;
     };
     CSlot& SlotFor(int32_t kept);
     const CSlot* Find(int32_t kept) const;
 
-    // Grouped by kept record, each group by position.
-    std::vector<CPair> m_pairs;
+    // The pairs as given.
+    std::vector<int32_t> m_kept;
+    std::vector<int32_t> m_removed;
+    // Their positions grouped by kept record, each group ascending.
+    std::vector<uint32_t> m_byKept;
     std::vector<CSlot> m_slots;
     int m_shift = 32;
 };
