@@ -37,7 +37,7 @@ bool FindToolbarAddress(CDrelView& view)
         return false;
     CDrelDoc& document = view.GetDocument();
     const auto record = static_cast<int32_t>(streets->GetItemData(item));
-    return ShowStreetAddress(view, FoldedRecords(document.Streets().Lists().merged, record), streetText, houseText);
+    return ShowStreetAddress(view, document.Streets().Lists().merged.Records(record), streetText, houseText);
 }
 
 std::string CStreetAddress::GetText() const

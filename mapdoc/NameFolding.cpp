@@ -40,32 +40,120 @@ void FoldEqualNames(std::vector<CNameEntry>& entries, CFoldedPairs* pairs)
     entries = std::move(folded);
 }
 
-void UnfoldNames(std::vector<CNameEntry>& entries, const CFoldedPairs& pairs)
+namespace {
+
+// Fibonacci hashing spreads neighbouring record numbers over the slots.
+uint32_t SlotHash(int32_t kept, int shift)
 {
-    if (pairs.empty())
-        return;
-    std::vector<CNameEntry> unfolded;
-    unfolded.reserve(entries.size() + pairs.removed.size());
-    for (CNameEntry& entry : entries) {
-        const std::vector<int32_t> records = FoldedRecords(pairs, entry.record);
-        for (size_t i = 1; i < records.size(); ++i)
-            unfolded.push_back({entry.text, records[i]});
-        // The entry first, its folded records after it.
-        unfolded.insert(unfolded.end() - static_cast<std::ptrdiff_t>(records.size() - 1), std::move(entry));
-    }
-    entries = std::move(unfolded);
+    return (static_cast<uint32_t>(kept) * 0x9E3779B1u) >> shift;
 }
 
-std::vector<int32_t> FoldedRecords(const CFoldedPairs& pairs, int32_t record)
+} // namespace
+
+CFoldedIndex::CFoldedIndex(const CFoldedPairs& pairs)
+{
+    const size_t count = std::min(pairs.kept.size(), pairs.removed.size());
+    if (count == 0)
+        return;
+    m_kept.assign(pairs.kept.begin(), pairs.kept.begin() + static_cast<std::ptrdiff_t>(count));
+    m_removed.assign(pairs.removed.begin(), pairs.removed.begin() + static_cast<std::ptrdiff_t>(count));
+    // At most half full.
+    size_t slots = 2;
+    m_shift = 31;
+    while (slots < 2 * count) {
+        slots *= 2;
+        --m_shift;
+    }
+    m_slots.resize(slots);
+    for (const int32_t kept : m_kept)
+        ++SlotFor(kept).count;
+    // Each group's end first; filled from the last pair down it ends at
+    // its start.
+    uint32_t end = 0;
+    for (CSlot& slot : m_slots) {
+        end += slot.count;
+        slot.first = end;
+    }
+    m_byKept.resize(count);
+    for (size_t i = count; i-- > 0;)
+        m_byKept[--SlotFor(m_kept[i]).first] = static_cast<uint32_t>(i);
+}
+
+CFoldedIndex::CSlot& CFoldedIndex::SlotFor(int32_t kept)
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = SlotHash(kept, m_shift);; i = (i + 1) & mask) {
+        CSlot& slot = m_slots[i];
+        if (slot.count == 0 || slot.kept == kept) {
+            slot.kept = kept;
+            return slot;
+        }
+    }
+}
+
+const CFoldedIndex::CSlot* CFoldedIndex::Find(int32_t kept) const
+{
+    if (m_slots.empty())
+        return nullptr;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = SlotHash(kept, m_shift);; i = (i + 1) & mask) {
+        const CSlot& slot = m_slots[i];
+        if (slot.count == 0)
+            return nullptr;
+        if (slot.kept == kept)
+            return &slot;
+    }
+}
+
+void CFoldedIndex::AppendFolded(int32_t record, std::vector<int32_t>& records) const
+{
+    // Only pairs before the last one taken can follow it.
+    uint32_t bound = static_cast<uint32_t>(m_kept.size());
+    int32_t current = record;
+    for (;;) {
+        // Folding leaves the pairs of a name next to each other, so the
+        // pair just before is most often the next.
+        if (bound > 0 && m_kept[bound - 1] == current) {
+            --bound;
+        } else {
+            const CSlot* slot = Find(current);
+            if (!slot)
+                break;
+            const uint32_t* begin = m_byKept.data() + slot->first;
+            const uint32_t* next =
+                std::partition_point(begin, begin + slot->count, [bound](uint32_t position) { return position < bound; });
+            if (next == begin)
+                break;
+            bound = *--next;
+        }
+        current = m_removed[bound];
+        records.push_back(current);
+    }
+}
+
+std::vector<int32_t> CFoldedIndex::Records(int32_t record) const
 {
     std::vector<int32_t> records{record};
-    int32_t current = record;
-    for (size_t i = pairs.kept.size(); i-- > 0;)
-        if (pairs.kept[i] == current) {
-            current = pairs.removed[i];
-            records.push_back(current);
-        }
+    AppendFolded(record, records);
     return records;
+}
+
+void UnfoldNames(std::vector<CNameEntry>& entries, const CFoldedIndex& folded)
+{
+    if (folded.empty())
+        return;
+    std::vector<CNameEntry> unfolded;
+    unfolded.reserve(entries.size() + folded.size());
+    std::vector<int32_t> records;
+    for (CNameEntry& entry : entries) {
+        records.clear();
+        folded.AppendFolded(entry.record, records);
+        unfolded.push_back(std::move(entry));
+        // The entry first, its folded records after it.
+        for (const int32_t record : records)
+            unfolded.push_back({unfolded.back().text, record});
+    }
+    entries = std::move(unfolded);
 }
 
 std::vector<int> FindNameCandidates(const std::vector<std::string>& entries, std::string_view typed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,42 @@ struct CFoldedPairs {
     bool empty() const { return kept.empty(); }
 };
 
+// The pairs indexed once by kept record, so that the records of every
+// entry of a long list are found without scanning every pair each time.
+class CFoldedIndex {
+public:
+    CFoldedIndex() = default;
+    explicit CFoldedIndex(const CFoldedPairs& pairs);
+
+    bool empty() const { return m_kept.empty(); }
+    // The records folded away.
+    size_t size() const { return m_kept.size(); }
+    // The record and every record folded under it: walking the pairs from
+    // the last to the first, a pair whose kept record is the current one
+    // adds its removed record, which becomes the current one.
+    std::vector<int32_t> Records(int32_t record) const;
+    // The same without the record itself, appended.
+    void AppendFolded(int32_t record, std::vector<int32_t>& records) const;
+
+private:
+    // Open addressing; count 0 marks a free slot.
+    struct CSlot {
+        int32_t kept = 0;
+        uint32_t first = 0; // of its pairs in m_byKept
+        uint32_t count = 0;
+    };
+    CSlot& SlotFor(int32_t kept);
+    const CSlot* Find(int32_t kept) const;
+
+    // The pairs as given.
+    std::vector<int32_t> m_kept;
+    std::vector<int32_t> m_removed;
+    // Their positions grouped by kept record, each group ascending.
+    std::vector<uint32_t> m_byKept;
+    std::vector<CSlot> m_slots;
+    int m_shift = 32;
+};
+
 // The order of the lists: Lithuanian (CompareLithuanian); sorting keeps
 // equal texts in the order given.
 bool NameEntryLess(const CNameEntry& a, const CNameEntry& b);
@@ -39,11 +76,7 @@ void SortNameEntries(std::vector<CNameEntry>& entries);
 void FoldEqualNames(std::vector<CNameEntry>& entries, CFoldedPairs* pairs);
 // Every entry the pairs took out comes back right after the ones of its
 // name, with its own record, in the order it had before folding.
-void UnfoldNames(std::vector<CNameEntry>& entries, const CFoldedPairs& pairs);
-// The record and every record folded under it: walking the pairs from the
-// last to the first, a pair whose kept record is the current one adds its
-// removed record, which becomes the current one.
-std::vector<int32_t> FoldedRecords(const CFoldedPairs& pairs, int32_t record);
+void UnfoldNames(std::vector<CNameEntry>& entries, const CFoldedIndex& folded);
 
 // The entries whose text holds the typed text, both upper-cased and the
 // typed text's Lithuanian letters, the entries' capitals replaced by Latin

@@ -209,8 +209,9 @@ void CStreetLookup::MergeEqualNames(std::vector<CNameEntry>& items)
 {
     // The search treats the records of one name as one street.
     SortNameEntries(items);
-    m_lists.merged.clear();
-    FoldEqualNames(items, &m_lists.merged);
+    CFoldedPairs merged;
+    FoldEqualNames(items, &merged);
+    m_lists.merged = CFoldedIndex(merged);
     if (IToolbarBox* streets = DocumentHost().GetAddressBox(AddressBox::kStreet))
         for (const CNameEntry& item : items)
             streets->AddString(item.text, item.record);

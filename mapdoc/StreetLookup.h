@@ -21,8 +21,8 @@ struct CStreetLists {
     std::vector<int32_t> streetRecords;
     std::vector<int32_t> streetCities; // index into cities
     std::vector<std::string> cities;
-    // The equal names the street box shows once.
-    CFoldedPairs merged;
+    // The records under the equal names the street box shows once.
+    CFoldedIndex merged;
 };
 
 // The street and address lookup of a map document: the lists behind the

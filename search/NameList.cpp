@@ -6,7 +6,7 @@ void CNameList::Assign(std::vector<CNameEntry> entries)
 {
     m_entries = std::move(entries);
     SortNameEntries(m_entries);
-    m_pairs.clear();
+    m_foldedAway = {};
     m_folded = false;
 }
 
@@ -34,8 +34,9 @@ void CNameList::Fold()
 {
     if (m_folded)
         return;
-    m_pairs.clear();
-    FoldEqualNames(m_entries, &m_pairs);
+    CFoldedPairs pairs;
+    FoldEqualNames(m_entries, &pairs);
+    m_foldedAway = CFoldedIndex(pairs);
     m_folded = true;
 }
 
@@ -43,8 +44,8 @@ void CNameList::Unfold()
 {
     if (!m_folded)
         return;
-    UnfoldNames(m_entries, m_pairs);
-    m_pairs.clear();
+    UnfoldNames(m_entries, m_foldedAway);
+    m_foldedAway = {};
     m_folded = false;
 }
 
@@ -53,7 +54,7 @@ std::vector<int32_t> CNameList::Records(int index) const
     if (!IsEntry(index))
         return {};
     const int32_t record = GetRecord(index);
-    return m_folded ? FoldedRecords(m_pairs, record) : std::vector<int32_t>{record};
+    return m_folded ? m_foldedAway.Records(record) : std::vector<int32_t>{record};
 }
 
 bool CNameList::StandsForSeveral(int index) const

@@ -52,6 +52,7 @@ public:
 
 private:
     std::vector<CNameEntry> m_entries;
-    CFoldedPairs m_pairs;
+    // The records folded away while folded.
+    CFoldedIndex m_foldedAway;
     bool m_folded = false;
 };

@@ -288,35 +288,50 @@ void CTableGridModel::Reorder(const std::vector<int>& newRowOf)
     for (size_t row = 0; row < m_rows.size(); ++row)
         rows[static_cast<size_t>(newRowOf[row])] = m_rows[row];
     m_rows = std::move(rows);
-    const QModelIndexList from = persistentIndexList();
-    QModelIndexList to;
-    to.reserve(from.size());
-    for (const QModelIndex& index : from)
-        to.append(index.row() >= 0 && static_cast<size_t>(index.row()) < newRowOf.size()
-                      ? this->index(newRowOf[static_cast<size_t>(index.row())], index.column())
-                      : QModelIndex());
-    changePersistentIndexList(from, to);
+    MovePersistentIndexes(newRowOf);
     m_cache.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void CTableGridModel::RemoveRows(std::vector<int> rows)
+void CTableGridModel::MovePersistentIndexes(const std::vector<int>& newRowOf)
 {
-    std::sort(rows.begin(), rows.end(), std::greater<>());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    rows.erase(std::remove_if(rows.begin(), rows.end(), [this](int row) { return row < 0 || row >= RowCount(); }),
-               rows.end());
-    // Runs of neighbouring rows, from the last.
-    for (size_t i = 0; i < rows.size();) {
-        const int last = rows[i];
-        int first = last;
-        for (++i; i < rows.size() && rows[i] == first - 1; ++i)
-            first = rows[i];
-        beginRemoveRows(QModelIndex(), first, last);
-        m_rows.erase(m_rows.begin() + first, m_rows.begin() + last + 1);
-        m_cache.clear();
-        endRemoveRows();
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& index : from) {
+        const int row = index.row() >= 0 && static_cast<size_t>(index.row()) < newRowOf.size()
+                            ? newRowOf[static_cast<size_t>(index.row())]
+                            : -1;
+        to.append(row >= 0 ? this->index(row, index.column()) : QModelIndex());
     }
+    changePersistentIndexList(from, to);
+}
+
+void CTableGridModel::RemoveRows(const std::vector<int>& rows)
+{
+    const size_t count = m_rows.size();
+    std::vector<int> newRowOf(count, 0);
+    bool any = false;
+    for (const int row : rows)
+        if (row >= 0 && static_cast<size_t>(row) < count) {
+            newRowOf[static_cast<size_t>(row)] = -1;
+            any = true;
+        }
+    if (!any)
+        return;
+    // One change for all the rows: a removal per run of rows makes a view
+    // and its selection go over every row each time.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    size_t kept = 0;
+    for (size_t row = 0; row < count; ++row)
+        if (newRowOf[row] >= 0) {
+            newRowOf[row] = static_cast<int>(kept);
+            m_rows[kept++] = m_rows[row];
+        }
+    m_rows.resize(kept);
+    MovePersistentIndexes(newRowOf);
+    m_cache.clear();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void CTableGridModel::Refresh()

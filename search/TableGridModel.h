@@ -76,8 +76,10 @@ public:
     // The rows, ascending, go to the top in their order; the others keep
     // theirs below them.
     void MoveRowsToTop(const std::vector<int>& rows);
-    // The rows go from the grid (their list entries stay as they are).
-    void RemoveRows(std::vector<int> rows);
+    // The rows go from the grid (their list entries stay as they are), in
+    // one layout change: the rows left keep their selection and focus
+    // through the persistent indexes; those of rows gone become invalid.
+    void RemoveRows(const std::vector<int>& rows);
     // The records changed in the file: every cell is read again.
     void Refresh();
 
@@ -102,6 +104,8 @@ private:
     void AddNewRows();
     // Moves every row to the place the map gives it (new row of old row).
     void Reorder(const std::vector<int>& newRowOf);
+    // Persistent indexes follow their rows (new row of old row, -1 for gone).
+    void MovePersistentIndexes(const std::vector<int>& newRowOf);
 
     CTableDoc& m_doc;
     std::vector<int> m_fields;

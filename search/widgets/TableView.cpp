@@ -295,8 +295,28 @@ void CTableView::MoveToTop()
 
 void CTableView::DeleteRows()
 {
-    if (m_model)
-        DeleteTableRows(*m_model, SelectedRows());
+    if (!m_model)
+        return;
+    const std::vector<int> rows = SelectedRows();
+    const QModelIndex focus = currentIndex();
+    // The list entries of the rows above the focus: those deleted are -1 afterwards.
+    std::vector<int> entriesAbove;
+    for (const int row : rows)
+        if (row < focus.row())
+            entriesAbove.push_back(m_model->ListIndexOfRow(row));
+    if (DeleteTableRows(*m_model, rows) == 0 || !focus.isValid() || currentIndex().isValid() ||
+        m_model->RowCount() == 0)
+        return;
+    // The focused row went. As when one row goes, the nearest row above it
+    // that stayed takes the focus, else the first.
+    const std::vector<int32_t>& list = m_doc.RecordList();
+    const auto goneAbove = std::count_if(entriesAbove.begin(), entriesAbove.end(), [&list](int entry) {
+        return entry >= 0 && static_cast<size_t>(entry) < list.size() && list[static_cast<size_t>(entry)] < 0;
+    });
+    const int row = std::max(focus.row() - static_cast<int>(goneAbove) - 1, 0);
+    const QModelIndex next = m_model->index(std::min(row, m_model->RowCount() - 1), focus.column());
+    selectionModel()->setCurrentIndex(next, QItemSelectionModel::NoUpdate);
+    scrollTo(next);
 }
 
 void CTableView::CopyRows(bool selectedOnly)

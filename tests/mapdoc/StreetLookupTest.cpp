@@ -240,8 +240,7 @@ TEST_F(StreetLookup, AChosenCityListsItsStreetsEqualNamesMerged)
     ASSERT_TRUE(doc.FillCityStreetCombos(true));
     ASSERT_EQ(host.street.Texts(), (std::vector<std::string>{"Pylimo g."}));
     EXPECT_EQ(host.street.items[0].second, 3);
-    EXPECT_EQ(doc.Streets().Lists().merged.kept, (std::vector<int32_t>{3}));
-    EXPECT_EQ(doc.Streets().Lists().merged.removed, (std::vector<int32_t>{4}));
+    EXPECT_EQ(doc.Streets().Lists().merged.Records(3), (std::vector<int32_t>{3, 4}));
 }
 
 TEST_F(StreetLookup, WithoutCityFieldEveryNamedRecord)
@@ -255,9 +254,9 @@ TEST_F(StreetLookup, WithoutCityFieldEveryNamedRecord)
     EXPECT_FALSE(host.house.enabled); // no addresses layer named
     EXPECT_EQ(host.street.Texts(), (std::vector<std::string>{"A g.", "B g."}));
     EXPECT_EQ(host.street.items[0].second, 1);
-    // Three equal names: each later one goes, the pairs chain them.
-    EXPECT_EQ(doc.Streets().Lists().merged.kept, (std::vector<int32_t>{3, 1}));
-    EXPECT_EQ(doc.Streets().Lists().merged.removed, (std::vector<int32_t>{4, 3}));
+    // Three equal names: the first stands for all three, in their order.
+    EXPECT_EQ(doc.Streets().Lists().merged.Records(1), (std::vector<int32_t>{1, 3, 4}));
+    EXPECT_EQ(doc.Streets().Lists().merged.Records(0), (std::vector<int32_t>{0}));
 }
 
 TEST_F(StreetLookup, NoNameFieldIsReported)

@@ -1,12 +1,12 @@
 #include "search/NameList.h"
 
 #include "platform/Codepage.h"
+#include "tests/mapdoc/NameEntriesText.h"
 #include "tests/mapdoc/SearchDialogsDouble.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,21 +17,9 @@ std::string Cp(const char* utf8)
     return Utf8ToCp1257(utf8);
 }
 
-// "text:record" of every entry.
 std::string Shown(const CNameList& list)
 {
-    std::ostringstream out;
-    for (const CNameEntry& entry : list.Entries())
-        out << (out.tellp() > 0 ? " " : "") << entry.text << ':' << entry.record;
-    return out.str();
-}
-
-std::string Joined(const std::vector<int32_t>& records)
-{
-    std::ostringstream out;
-    for (const int32_t record : records)
-        out << (out.tellp() > 0 ? " " : "") << record;
-    return out.str();
+    return ShownEntries(list.Entries());
 }
 
 TEST(NameList, FoldingAndUnfolding)
@@ -86,8 +74,8 @@ TEST(NameList, FoldingAndUnfolding)
                 break;
             }
         EXPECT_EQ(Shown(list), c.shown) << c.steps;
-        EXPECT_EQ(Joined(list.Records(c.entry)), c.records) << c.steps << " entry " << c.entry;
-        EXPECT_EQ(list.StandsForSeveral(c.entry), Joined(list.Records(c.entry)).find(' ') != std::string::npos);
+        EXPECT_EQ(JoinedRecords(list.Records(c.entry)), c.records) << c.steps << " entry " << c.entry;
+        EXPECT_EQ(list.StandsForSeveral(c.entry), JoinedRecords(list.Records(c.entry)).find(' ') != std::string::npos);
     }
 }
 

@@ -3,7 +3,10 @@
 #include "search/TableTextSearch.h"
 #include "tests/search/TableTestSupport.h"
 
+#include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+
+#include <algorithm>
 
 #include <string>
 
@@ -181,6 +184,71 @@ TEST_F(TableGrid, RowsMovedToTheTopKeepTheirOrderAndTheOthersTheirs)
     EXPECT_EQ(other.row(), 4);
     // The list stays in table order.
     EXPECT_EQ(ListRecords(), (Records{0, 1, 2, 3, 4, 5}));
+}
+
+// Rows, selected rows (ascending, as ranges give them) and the focus.
+Rows SelectedRowsOf(const QItemSelectionModel& selection)
+{
+    Rows rows;
+    for (const QItemSelectionRange& range : selection.selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+TEST_F(TableGrid, ScatteredRowsGoInOneChangeAndTheRestKeepSelectionAndFocus)
+{
+    struct Case {
+        const char* what;
+        Rows selected;
+        int focus;
+        Rows removed;
+        Records left;      // the records of the rows left
+        Rows selectedLeft; // the rows still selected
+        int focusLeft;     // -1: the focus went with its row
+    };
+    const Case cases[] = {
+        {"every third row, the focus on a row left", {1, 2, 4, 7}, 4, {0, 3, 6, 9}, {1, 2, 4, 5, 7, 8}, {0, 1, 2, 4}, 2},
+        {"the selection partly removed", {0, 1, 5, 8, 9}, 8, {1, 5, 9}, {0, 2, 3, 4, 6, 7, 8}, {0, 6}, 6},
+        {"the focused row removed", {2, 3}, 3, {2, 3}, {0, 1, 4, 5, 6, 7, 8, 9}, {}, -1},
+        {"rows out of range and twice", {9}, 9, {-1, 0, 0, 10, 2}, {1, 3, 4, 5, 6, 7, 8, 9}, {7}, 7},
+        {"every row", {0, 9}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {}, {}, -1},
+        {"nothing", {5}, 5, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {5}, 5},
+    };
+    MakeNumbered(10);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Open());
+        model->FetchAll();
+        QItemSelectionModel selection(model.get());
+        for (const int row : c.selected)
+            selection.select(model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection.setCurrentIndex(model->index(c.focus, 1), QItemSelectionModel::NoUpdate);
+        int removals = 0, layouts = 0;
+        QObject::connect(model.get(), &QAbstractItemModel::rowsRemoved, [&removals] { ++removals; });
+        QObject::connect(model.get(), &QAbstractItemModel::layoutChanged, [&layouts] { ++layouts; });
+
+        model->RemoveRows(c.removed);
+        Rows rows;
+        for (int row = 0; row < model->RowCount(); ++row)
+            rows.push_back(row);
+        EXPECT_EQ(RowRecordsOf(rows), c.left) << c.what;
+        EXPECT_EQ(SelectedRowsOf(selection), c.selectedLeft) << c.what;
+        EXPECT_EQ(selection.currentIndex().row(), c.focusLeft) << c.what;
+        if (c.focusLeft >= 0) {
+            EXPECT_EQ(selection.currentIndex().column(), 1) << c.what;
+        }
+        // Whole rows stay selected.
+        for (const int row : c.selectedLeft)
+            EXPECT_TRUE(selection.isRowSelected(row)) << c.what << " row " << row;
+        EXPECT_EQ(removals, 0) << c.what;
+        EXPECT_EQ(layouts, c.left.size() < 10 ? 1 : 0) << c.what;
+        // The cells are those of the rows now there.
+        for (size_t row = 0; row < c.left.size(); ++row)
+            EXPECT_EQ(model->data(model->index(static_cast<int>(row), 0), Qt::DisplayRole).toString().toStdString(),
+                      "R" + std::to_string(c.left[row]))
+                << c.what;
+    }
 }
 
 TEST_F(TableGrid, CellsComeFromASmallCacheThatForgetsWhatTheFileChanged)

@@ -26,9 +26,11 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <string>
 
 namespace {
@@ -326,6 +328,61 @@ TEST_F(TableWindow, CopyingLeavesOutAHiddenColumnAndMovingToTheTopKeepsTheFocus)
     EXPECT_EQ(ViewColumn(0), (Texts{"Liepų g.", "Pievų g.", "Sodo g.", "Sodų g."}));
     EXPECT_EQ(view->SelectedRows(), (Rows{0, 1}));
     EXPECT_EQ(view->currentIndex().row(), 1);
+}
+
+TEST_F(TableWindow, DeletingScatteredRowsLeavesTheFocusOnTheNearestRowAboveThatStayed)
+{
+    struct Case {
+        const char* what;
+        Rows selected;
+        int focus;
+        int focusRecord; // afterwards; -1 for none
+    };
+    Rows all(30);
+    std::iota(all.begin(), all.end(), 0);
+    const Case cases[] = {
+        {"every ninth row, the focus on one of them", {0, 9, 18, 27}, 18, 17},
+        {"the focus on a row that stays", {0, 3, 6, 9}, 4, 4},
+        {"no row above the focus stays", {0, 1, 5}, 1, 2},
+        {"the last rows", {28, 29}, 29, 27},
+        {"every row", all, 7, -1},
+    };
+    for (const Case& c : cases) {
+        const Rows& selected = c.selected;
+        std::vector<Texts> rows;
+        for (int n = 0; n < 30; ++n)
+            rows.push_back({"R" + std::to_string(n), "", std::to_string(n), "1"});
+        path = dir.File("case" + std::to_string(&c - cases) + ".gdb");
+        MakeLayer({{"NAME", 'C', 16, 0}, {"CITY", 'C', 12, 0}, {"LEN", 'N', 8, 2}, {"CODE", 'N', 4, 0}}, rows);
+        OpenView();
+        view->activateWindow();
+        ASSERT_TRUE(WaitFor([this] { return view->isActiveWindow(); }));
+        view->setFocus();
+        view->SelectRows(selected);
+        view->selectionModel()->setCurrentIndex(view->Model()->index(c.focus, 2), QItemSelectionModel::NoUpdate);
+
+        user.answers.push_back(IDYES);
+        ASSERT_TRUE(Run(30433));
+        const CTableGridModel& grid = *view->Model();
+        Records left, expected;
+        for (int row = 0; row < grid.RowCount(); ++row)
+            left.push_back(grid.RecordOfRow(row));
+        for (int n = 0; n < 30; ++n)
+            if (std::find(selected.begin(), selected.end(), n) == selected.end())
+                expected.push_back(n);
+        EXPECT_EQ(left, expected) << c.what;
+        EXPECT_TRUE(view->SelectedRows().empty()) << c.what;
+        EXPECT_EQ(grid.RecordOfRow(view->currentIndex().row()), c.focusRecord) << c.what;
+        EXPECT_TRUE(view->hasFocus()) << c.what;
+        if (c.focusRecord < 0)
+            continue;
+        EXPECT_EQ(view->currentIndex().column(), 2) << c.what;
+        // The keys go on from there.
+        const int focusRow = view->currentIndex().row();
+        const bool below = focusRow + 1 < grid.RowCount();
+        QTest::keyClick(view.get(), below ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(view->SelectedRows(), Rows{below ? focusRow + 1 : focusRow - 1}) << c.what;
+    }
 }
 
 TEST_F(TableWindow, SelectingAllReadsTheWholeList)
