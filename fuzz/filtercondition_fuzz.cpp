@@ -1,0 +1,98 @@
+// fuzz-deps: drel_settings
+// Loads bytes as a layer's filter into the rows of a filter page. Each row
+// must be one comparison (a field and an unquoted value are single words of
+// the filter language) whose text reads back as itself; the list's text must
+// load again to the same rows and text, and stay the same when every row is
+// replaced by what it reads as. A value made again from its typed text must
+// read back whole. Removing every row must leave the part of the filter the
+// rows did not show.
+#include "layers/Layer.h"
+#include "settings/FilterCondition.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace {
+
+const CLayer& Parcels()
+{
+    static const CLayer layer = [] {
+        CLayer made("Sklypai", "/fuzz/sklypai.gdb", CLayer::kArea);
+        made.FieldAliases().SetAt("PAV", "Pavadinimas");
+        made.FieldAliases().SetAt("PLOTAS", "Plotas, ha");
+        made.SetFlag(CLayer::kHasAliases, true);
+        return made;
+    }();
+    return layer;
+}
+
+// The filter language separates words by these.
+bool OneWord(std::string_view word)
+{
+    return !word.empty() && word.find_first_of(" \t") == std::string_view::npos;
+}
+
+void CheckRow(const CFilterConditionList& list, int row)
+{
+    const CFilterCondition condition = list.GetCondition(row);
+    const std::string& expr = list.GetExpr(row);
+    if (condition.FormatExpr() != expr || !OneWord(condition.field))
+        __builtin_trap();
+    const bool quoted = condition.value.front() == '"' || condition.value.front() == '\'' ||
+                        condition.value.front() == '.' || condition.value.front() == '{';
+    if (!quoted && !OneWord(condition.value))
+        __builtin_trap();
+    for (char type : {'C', 'D', 'F', 'L', 'N'}) {
+        CFilterCondition made = condition;
+        if (!made.SetTypedValue(type, condition.GetTypedText()))
+            continue;
+        const std::string text = made.FormatExpr();
+        CFilterCondition back;
+        if (back.Parse(text) != text.size() || back.value != made.value)
+            __builtin_trap();
+    }
+}
+
+bool SameRows(const CFilterConditionList& a, const CFilterConditionList& b)
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int row = 0; row < a.GetCount(); ++row)
+        if (a.GetExpr(row) != b.GetExpr(row) || a.GetDisplay(row) != b.GetDisplay(row))
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view filter(reinterpret_cast<const char*>(data), size);
+    const CLayer& layer = Parcels();
+    CFilterConditionList list;
+    list.Load(filter, layer);
+    for (int row = 0; row < list.GetCount(); ++row)
+        CheckRow(list, row);
+    const std::string text = list.GetFilterText();
+
+    CFilterConditionList again;
+    again.Load(text, layer);
+    if (!SameRows(list, again) || again.GetFilterText() != text)
+        __builtin_trap();
+
+    // A first row joined to nothing before it loses its conjunction when edited.
+    const bool firstJoined = list.GetCount() > 0 && list.GetCondition(0).conjunction != CFilterCondition::kFirst;
+    for (int row = 0; row < again.GetCount(); ++row)
+        again.Replace(row, again.GetCondition(row), layer);
+    if (!firstJoined && again.GetFilterText() != text)
+        __builtin_trap();
+
+    while (!list.IsEmpty())
+        list.Remove(0);
+    const std::string rest = list.GetFilterText();
+    std::string_view trimmed = filter.substr(0, filter.find_last_not_of(' ') + 1);
+    if (!trimmed.ends_with(rest))
+        __builtin_trap();
+    return 0;
+}
