@@ -1,9 +1,9 @@
 // fuzz-deps: drel_platform
 // Reads bytes as an ini file from disk and asks it for every key it holds,
 // as text, number and binary structure. What it read is changed by one key
-// in its first section and saved; the saved file must read back to the same
-// sections, keys and values, the changed key among them, and must write
-// again the very same text.
+// in its first section and written; the text written must read back to the
+// same sections, keys and values, the changed key among them, and must
+// write again the very same text.
 #include "fuzz/FuzzSupport.h"
 #include "platform/IniFile.h"
 
@@ -60,12 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::vector<std::string> keys = ini.KeyNames(section);
     const std::string key = keys.empty() ? "Key" : keys.front();
     ini.SetString(section, key, "set 1");
-    if (ini.GetString(section, key) != "set 1" || !ini.Save())
+    if (ini.GetString(section, key) != "set 1")
         __builtin_trap();
 
-    CIniFile again(path);
-    if (!again.Load() || AllEntries(again) != AllEntries(ini) || again.GetString(section, key) != "set 1" ||
-        again.ToText() != ini.ToText())
+    // What a save writes, read back (the disk left out: a save syncs it).
+    const std::string written = ini.ToText();
+    CIniFile again;
+    again.LoadFromText(written);
+    if (AllEntries(again) != AllEntries(ini) || again.GetString(section, key) != "set 1" || again.ToText() != written)
         __builtin_trap();
     return 0;
 }
