@@ -54,14 +54,18 @@ void CIniFile::LoadFromText(std::string_view text)
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         std::string_view raw = end == std::string_view::npos ? text.substr(pos) : text.substr(pos, end - pos);
-        // A carriage return ends the last line too, in a file cut after it:
-        // kept in the value, it would be lost on the next read of the file
-        // written.
-        if (!raw.empty() && raw.back() == '\r') {
-            raw.remove_suffix(1);
-            sawCrLf = sawCrLf || end != std::string_view::npos;
-        } else if (end != std::string_view::npos) {
-            sawLf = true;
+        if (end != std::string_view::npos) {
+            if (!raw.empty() && raw.back() == '\r') {
+                raw.remove_suffix(1);
+                sawCrLf = true;
+            } else {
+                sawLf = true;
+            }
+        } else {
+            // Carriage returns end the last line too, in a file cut after
+            // them: kept, they would read as line ends once it is written.
+            while (!raw.empty() && raw.back() == '\r')
+                raw.remove_suffix(1);
         }
         pos = end == std::string_view::npos ? text.size() : end + 1;
 

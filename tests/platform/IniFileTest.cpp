@@ -75,6 +75,7 @@ TEST(IniFile, LineEndsReadAndWriteBackTheSame)
         {"carriage returns and line feeds", "[A]\r\nk=1\r\n", "1", "[A]\r\nk=1\r\n"},
         {"both: written with carriage returns", "[A]\nj=0\r\nk=1\n", "1", "[A]\r\nj=0\r\nk=1\r\n"},
         {"line feeds, cut after a carriage return", "[A]\nj=0\nk=1\r", "1", "[A]\nj=0\nk=1\n"},
+        {"line feeds, cut after two carriage returns", "[A]\nk=1\r\r", "1", "[A]\nk=1\n"},
         {"no line end, cut after a carriage return", "[A]\r", "", "[A]\r\n"},
         {"a carriage return inside a line", "[A]\nk=1\r2\n", "1\r2", "[A]\nk=1\r2\n"},
     };
