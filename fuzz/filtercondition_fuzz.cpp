@@ -1,11 +1,11 @@
 // fuzz-deps: drel_settings
 // Loads bytes as a layer's filter into the rows of a filter page. Each row
-// must be one comparison (a field and an unquoted value are single words of
-// the filter language) whose text reads back as itself; the list's text must
-// load again to the same rows and text, and stay the same when every row is
-// replaced by what it reads as. A value made again from its typed text must
-// read back whole. Removing every row must leave the part of the filter the
-// rows did not show.
+// must be one comparison as the filter language reads it (a field and an
+// unquoted value single words, a delimited value closed only at its end)
+// whose text reads back as itself; the list's text must load again to the
+// same rows and text, and stay the same when every row is replaced by what
+// it reads as. A value made again from its typed text must read back whole.
+// Removing every row must leave the part of the filter the rows did not show.
 #include "layers/Layer.h"
 #include "settings/FilterCondition.h"
 
@@ -39,9 +39,10 @@ void CheckRow(const CFilterConditionList& list, int row)
     const std::string& expr = list.GetExpr(row);
     if (condition.FormatExpr() != expr || !OneWord(condition.field))
         __builtin_trap();
-    const bool quoted = condition.value.front() == '"' || condition.value.front() == '\'' ||
-                        condition.value.front() == '.' || condition.value.front() == '{';
-    if (!quoted && !OneWord(condition.value))
+    // A delimited value ends at its first closing delimiter, as the language reads it.
+    const std::string& value = condition.value;
+    const size_t close = std::string_view("\"'.{").find(value.front());
+    if (close != std::string_view::npos ? value.find("\"'.}"[close], 1) != value.size() - 1 : !OneWord(value))
         __builtin_trap();
     for (char type : {'C', 'D', 'F', 'L', 'N'}) {
         CFilterCondition made = condition;
