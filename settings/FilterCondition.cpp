@@ -14,6 +14,8 @@ constexpr const char* kOperators[CFilterCondition::kOperatorCount] = {"=", "<>",
 
 // The prefixes of the two texts of a condition joined by AND or OR.
 constexpr std::string_view kAndExpr = ".AND. ", kOrExpr = ".OR. ";
+// The conjunctions that begin a row's expression.
+constexpr std::string_view kAndWord = ".AND.", kOrWord = ".OR.";
 constexpr std::string_view kAndDisplay = "AND ", kOrDisplay = "OR ";
 
 bool IsDigit(char c)
@@ -120,16 +122,18 @@ size_t CFilterCondition::Parse(std::string_view text)
     size_t pos = 0;
     SkipSpaces(text, pos);
     int readConjunction = kFirst;
-    std::string word;
     if (pos < text.size() && text[pos] != '(') {
-        if (!ReadWord(text, pos, word))
-            return 0;
-        if (word == ".AND.")
+        // "(" may follow the conjunction directly, as the language reads it.
+        const std::string_view rest = text.substr(pos);
+        if (rest.starts_with(kAndWord)) {
             readConjunction = kAnd;
-        else if (word == ".OR.")
+            pos += kAndWord.size();
+        } else if (rest.starts_with(kOrWord)) {
             readConjunction = kOr;
-        else
+            pos += kOrWord.size();
+        } else {
             return 0;
+        }
         SkipSpaces(text, pos);
     }
     if (pos >= text.size() || text[pos] != '(')

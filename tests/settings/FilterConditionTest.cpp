@@ -261,6 +261,8 @@ TEST_F(FilterConditionTest, MalformedTextsLoadUpToTheFirstBadCondition)
         {"((PAV = \"a\") .OR. (PLOTAS > 3))", 0, true},
         {"(PAV = \"(\") .AND. (UPPER(KODAS) = \"B1\")", 1, true},
         {"  (PAV = 1)  .OR.  (PLOTAS = 2) ", 2, false},
+        {"(PAV = 1) .OR.(PLOTAS = 2) .AND.(KODAS = 3)", 3, false}, // as the language reads it
+        {"(PAV = 1) .OR.PLOTAS", 1, true},
         // More than one word where a row holds one: the language reads
         // another condition there, which the row would show as its value.
         {"(PAV = PLOTAS > 1)", 0, true},
