@@ -61,6 +61,11 @@ void CIniFile::LoadFromText(std::string_view text)
             } else {
                 sawLf = true;
             }
+        } else {
+            // Carriage returns end the last line too, in a file cut after
+            // them: kept, they would read as line ends once it is written.
+            while (!raw.empty() && raw.back() == '\r')
+                raw.remove_suffix(1);
         }
         pos = end == std::string_view::npos ? text.size() : end + 1;
 

@@ -14,6 +14,8 @@ constexpr const char* kOperators[CFilterCondition::kOperatorCount] = {"=", "<>",
 
 // The prefixes of the two texts of a condition joined by AND or OR.
 constexpr std::string_view kAndExpr = ".AND. ", kOrExpr = ".OR. ";
+// The conjunctions that begin a row's expression.
+constexpr std::string_view kAndWord = ".AND.", kOrWord = ".OR.";
 constexpr std::string_view kAndDisplay = "AND ", kOrDisplay = "OR ";
 
 bool IsDigit(char c)
@@ -79,9 +81,11 @@ void SkipSpaces(std::string_view text, size_t& pos)
         ++pos;
 }
 
-bool HoldsParenthesis(std::string_view word)
+// A field or an unquoted value of a row: one word of the filter language,
+// which parts words at blanks and tabs, holding no parenthesis.
+bool IsOneWord(std::string_view word)
 {
-    return word.find_first_of("()") != std::string_view::npos;
+    return word.find_first_of("() \t") == std::string_view::npos;
 }
 
 // The logical operator, as the filter language reads it (any case), that
@@ -118,26 +122,29 @@ size_t CFilterCondition::Parse(std::string_view text)
     size_t pos = 0;
     SkipSpaces(text, pos);
     int readConjunction = kFirst;
-    std::string word;
     if (pos < text.size() && text[pos] != '(') {
-        if (!ReadWord(text, pos, word))
-            return 0;
-        if (word == ".AND.")
+        // "(" may follow the conjunction directly, as the language reads it.
+        const std::string_view rest = text.substr(pos);
+        if (rest.starts_with(kAndWord)) {
             readConjunction = kAnd;
-        else if (word == ".OR.")
+            pos += kAndWord.size();
+        } else if (rest.starts_with(kOrWord)) {
             readConjunction = kOr;
-        else
+            pos += kOrWord.size();
+        } else {
             return 0;
+        }
         SkipSpaces(text, pos);
     }
     if (pos >= text.size() || text[pos] != '(')
         return 0;
     ++pos;
     // A row must hold its parentheses whole, so that a row edited or
-    // removed leaves the rest of the text as it was: a field or an
-    // unquoted value holding one is not a condition of this form.
+    // removed leaves the rest of the text as it was, and must be one
+    // comparison: a field or an unquoted value holding a parenthesis or
+    // more than one word is not a condition of this form.
     std::string readField, readOperator;
-    if (!ReadWord(text, pos, readField) || HoldsParenthesis(readField) || !ReadWord(text, pos, readOperator))
+    if (!ReadWord(text, pos, readField) || !IsOneWord(readField) || !ReadWord(text, pos, readOperator))
         return 0;
     const auto known = std::find(std::begin(kOperators), std::end(kOperators), readOperator);
     if (known == std::end(kOperators) || pos >= text.size())
@@ -147,15 +154,12 @@ size_t CFilterCondition::Parse(std::string_view text)
     bool readIsField = false;
     const char first = text[pos];
     if (IsValueDelimiter(first)) {
-        // A quoted text, a logical or a date runs to its closing
-        // delimiter, the one directly before ")": the text may hold ")" itself.
-        const char last = ClosingDelimiter(first);
-        size_t close = pos;
-        do {
-            close = text.find(last, close + 1);
-            if (close == std::string_view::npos || close + 1 >= text.size())
-                return 0;
-        } while (text[close + 1] != ')');
+        // A quoted text, a logical or a date runs to its first closing
+        // delimiter, as the language reads it, which must end the
+        // condition: the text may hold ")" itself.
+        const size_t close = text.find(ClosingDelimiter(first), pos + 1);
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != ')')
+            return 0;
         readValue.assign(text.substr(pos, close + 1 - pos));
         pos = close + 2;
     } else {
@@ -163,7 +167,7 @@ size_t CFilterCondition::Parse(std::string_view text)
         if (close == std::string_view::npos || close == pos || close - pos > kMaxWord)
             return 0;
         readValue.assign(text.substr(pos, close - pos));
-        if (HoldsParenthesis(readValue))
+        if (!IsOneWord(readValue))
             return 0;
         readIsField = !IsDigit(first);
         pos = close + 1;
@@ -243,6 +247,9 @@ bool CFilterCondition::SetTypedValue(char fieldType, std::string_view typed)
         break;
     }
     case 'L':
+        // A point inside would end the logical there.
+        if (typed.find('.') != std::string_view::npos)
+            return false;
         made = "." + std::string(typed) + ".";
         break;
     default:

@@ -34,8 +34,9 @@ public:
     // C texts quoted ("..." or, when the text holds a double quote, '...';
     // a text holding both kinds cannot be written), D dates typed
     // yyyy-mm-dd written {yyyy-mm-dd}, F and N numbers read with a decimal
-    // point or comma and written "%.15g", L ".%s.".
-    // False, and nothing changed, when no value can be made.
+    // point or comma and written "%.15g", L ".%s." (a text holding a
+    // point cannot be written). False, and nothing changed, when no value
+    // can be made.
     bool SetTypedValue(char fieldType, std::string_view typed);
     // The text a user typed for the value: a quoted text, a logical or a
     // date without its delimiters, anything else as it stands.

@@ -264,14 +264,15 @@ void CMapFrameCommands::Install(CCommandTable& c)
     c.On(kCmdGpsSaveParams, [this] { DocumentCommands().EditGpsSaveParams(); });
     enableWhen(kCmdGpsSaveParams, [&d] { return static_cast<bool>(d.document.gpsSaveParams); });
     using DocumentDialog = std::function<void(CDrelDoc&)> CDocCommandDialogs::*;
-    for (const auto& [id, dialog] : {std::pair<int, DocumentDialog>{kCmdCoordinateGrid, &CDocCommandDialogs::coordinateGrid},
+    for (const auto& [id, member] : {std::pair<int, DocumentDialog>{kCmdCoordinateGrid, &CDocCommandDialogs::coordinateGrid},
                                      {kCmdAdminSearchParams, &CDocCommandDialogs::adminSearchParams},
                                      {kCmdDistanceCalculator, &CDocCommandDialogs::distanceCalculator}}) {
-        c.On(id, [this, dialog] {
+        // Init-captures: clang 14 captures no structured binding.
+        c.On(id, [this, dialog = member] {
             if (const auto& open = m_dialogs.document.*dialog)
                 open(m_frame.GetMapDocument());
         });
-        enableWhen(id, [&d, dialog] { return static_cast<bool>(d.document.*dialog); });
+        enableWhen(id, [&d, dialog = member] { return static_cast<bool>(d.document.*dialog); });
     }
     c.On(kCmdAddressImport, [this] {
         int filter = 1;

@@ -201,8 +201,9 @@ constexpr std::pair<int, AdminLevel> kAdminShowCommands[] = {
 
 void AddMapFrameCommands(CMapFrame& frame, CCommandTable& c)
 {
-    for (const auto& [id, level] : kAdminShowCommands) {
-        c.On(id, [&frame, level] {
+    for (const auto& [id, shown] : kAdminShowCommands) {
+        // An init-capture: clang 14 captures no structured binding.
+        c.On(id, [&frame, level = shown] {
             CAdminSearchSettings* settings = AdminSearchOf(frame.GetMapDocument());
             CDrelView* view = frame.GetMapView();
             if (!settings || !view)

@@ -62,6 +62,37 @@ TEST(IniFile, UpdatingOneKeyLeavesEveryOtherLineAsItWas)
     EXPECT_FALSE(ini.HasSection("ScaleBar"));
 }
 
+TEST(IniFile, LineEndsReadAndWriteBackTheSame)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string value; // of k in [A]
+        std::string written;
+    };
+    const Case cases[] = {
+        {"line feeds", "[A]\nj=0\nk=1\n", "1", "[A]\nj=0\nk=1\n"},
+        {"carriage returns and line feeds", "[A]\r\nk=1\r\n", "1", "[A]\r\nk=1\r\n"},
+        {"both: written with carriage returns", "[A]\nj=0\r\nk=1\n", "1", "[A]\r\nj=0\r\nk=1\r\n"},
+        {"line feeds, cut after a carriage return", "[A]\nj=0\nk=1\r", "1", "[A]\nj=0\nk=1\n"},
+        {"line feeds, cut after two carriage returns", "[A]\nk=1\r\r", "1", "[A]\nk=1\n"},
+        {"no line end, cut after a carriage return", "[A]\r", "", "[A]\r\n"},
+        {"a carriage return inside a line", "[A]\nk=1\r2\n", "1\r2", "[A]\nk=1\r2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CIniFile ini;
+        ini.LoadFromText(c.text);
+        EXPECT_TRUE(ini.HasSection("A"));
+        EXPECT_EQ(ini.GetString("A", "k"), c.value);
+        EXPECT_EQ(ini.ToText(), c.written);
+        CIniFile again;
+        again.LoadFromText(ini.ToText());
+        EXPECT_EQ(again.GetString("A", "k"), c.value);
+        EXPECT_EQ(again.ToText(), c.written);
+    }
+}
+
 TEST(IniFile, FailedWriteLeavesTheOldFileWhole)
 {
     CTempDir dir;

@@ -194,6 +194,8 @@ TEST_F(FilterConditionTest, ValuesThatCannotBeWrittenMakeNoCondition)
         // Dates are written only when the language reads them back as dates.
         {'D', ""}, {'D', "2005-02-30"}, {'D', "05-06-17"}, {'D', "2005-06"}, {'D', "2005/06/17"},
         {'D', "20050617"}, {'D', "2005-06-17x"}, {'D', "12005-06-17"}, {'D', "\"2005-06-17\""},
+        // A point would end the logical there.
+        {'L', "T."}, {'L', "a.)b"},
     };
     for (const auto& r : refused) {
         C condition;
@@ -210,7 +212,7 @@ TEST_F(FilterConditionTest, ValuesThatCannotBeWrittenMakeNoCondition)
 
 TEST_F(FilterConditionTest, AStoredDateReadsBackAsAValue)
 {
-    // Braces delimit the value as quotes do, up to the one before ")".
+    // Braces delimit the value as quotes do, up to the first closing one.
     CFilterConditionList list;
     list.Load("(DATA >= {2001-02-03}) .OR. (DATA = {1999-12-31})", *parcels.layer);
     ASSERT_EQ(list.GetCount(), 2);
@@ -259,6 +261,21 @@ TEST_F(FilterConditionTest, MalformedTextsLoadUpToTheFirstBadCondition)
         {"((PAV = \"a\") .OR. (PLOTAS > 3))", 0, true},
         {"(PAV = \"(\") .AND. (UPPER(KODAS) = \"B1\")", 1, true},
         {"  (PAV = 1)  .OR.  (PLOTAS = 2) ", 2, false},
+        {"(PAV = 1) .OR.(PLOTAS = 2) .AND.(KODAS = 3)", 3, false}, // as the language reads it
+        {"(PAV = 1) .OR.PLOTAS", 1, true},
+        // More than one word where a row holds one: the language reads
+        // another condition there, which the row would show as its value.
+        {"(PAV = PLOTAS > 1)", 0, true},
+        {"(PLOTAS = 1 .OR. KODAS = \"B1\")", 0, true},
+        {"(PLOTAS = 1\t.OR.\tARCHYV)", 0, true},
+        {"(PLOTAS = 1\t)", 0, true},
+        {"(PLOTAS\t.OR.\tARCHYV = .T.)", 0, true},
+        // The language ends a delimited value at its first closing delimiter.
+        {"(PAV = \"a\" .OR. KODAS = \"b\")", 0, true},
+        {"(PAV = \"x\"y\")", 0, true},
+        {"(ARCHYV = .T. .OR. .F.)", 0, true},
+        {"(DATA = {2005-06-17} .OR. {1999-01-01})", 0, true},
+        {"(DATA >= {2005-06-\"a\") .AND. (PAV = \"b}\")", 0, true},
     };
     for (const auto& c : cases) {
         // Exactly the text's bytes, so reading past them shows.
