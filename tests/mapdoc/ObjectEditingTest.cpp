@@ -17,6 +17,7 @@
 #include "platform/Path.h"
 #include "platform/VirtualKeys.h"
 #include "tests/core/FieldLists.h"
+#include "tests/layers/ShapefileTestSupport.h"
 #include "tests/mapdoc/ToolTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -366,6 +367,18 @@ TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
     CLayer& gone = AddLayer("Nera", dir.File("nera.gdb"), CLayer::kLine, CLayer::kDefaultFlags);
     // A Shapefile's source takes new objects only, whatever the flags say.
     CLayer& shapefile = AddShapefileLayer("Kanalai", CLayer::kLine, one[0]);
+    // A multipoint file is read as points, but takes no new one.
+    {
+        const CWrittenFiles multi = ::Files(CShpFile::kMultiPoint, {Record(1, MultiPoint({{700, 500}, {720, 500}}))},
+                                            CMapRect(700, 500, 720, 500));
+        WriteWholeFile(dir.File("stulpai.shp"), std::string(multi.main.begin(), multi.main.end()));
+        WriteWholeFile(dir.File("stulpai.shx"), std::string(multi.index.begin(), multi.index.end()));
+        CDbfTable table;
+        ASSERT_TRUE(table.Create(dir.File("stulpai.dbf"), FieldList({{"ID", 'C', 10, 0}}).data()));
+        table.AppendBlank();
+        ASSERT_TRUE(table.WriteRecord());
+    }
+    CLayer& multipoints = AddLayer("Stulpai", dir.File("stulpai.shp"), CLayer::kPoint, CLayer::kDefaultFlags);
     const CPoint on = Pixel(CMapPoint(700, 500));
     struct Case {
         CLayer* layer;
@@ -377,6 +390,7 @@ TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
         cases.push_back({&locked, mode, 1021});
         if (mode != 7)
             cases.push_back({&shapefile, mode, 1021});
+        cases.push_back({&multipoints, mode, 1021});
         cases.push_back({&gone, mode, 1044});
         cases.push_back({nullptr, mode, 1022});
     }
