@@ -54,7 +54,12 @@ public:
     bool Create(const std::string& path, int type, const CDbfFieldInfo* fields) override;
     bool AppendPoint(const CMapPoint& point, bool writeAttributes) override;
     bool AppendShape(const CShape& shape, bool writeAttributes) override;
-    bool CanAppend() const override { return true; }
+    // Point, polyline and polygon files; a multipoint file is only read.
+    bool CanAppend() const override
+    {
+        const int32_t type = m_file.GetShapeType();
+        return type == CShpFile::kPoint || type == CShpFile::kPolyLine || type == CShpFile::kPolygon;
+    }
 
     // The shape type the file's header names.
     int32_t GetFileShapeType() const { return m_file.GetShapeType(); }

@@ -875,7 +875,9 @@ void CDrelView::SetToolMode(int mode)
             if (!editor->IsModified() && editor->GetSelectedCount() == 1 &&
                 editor->GetSelectedObject(0, selectedLayer, selectedRecord) && selectedLayer) {
                 if (mode == kModeEditAttributes && selectedLayer->HasFlag(CLayer::kInfoEditable)) {
-                    selectedLayer->EditRecord(*this, selectedRecord);
+                    // Labels and classes may follow the values.
+                    if (selectedLayer->EditRecord(*this, selectedRecord))
+                        m_document.UpdateAllViews(kHintRedraw);
                     return;
                 }
             } else {

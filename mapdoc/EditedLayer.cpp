@@ -49,8 +49,17 @@ bool MayChange(CLayer& layer, Change change)
         AppMessageBox(kInfoLocked);
         return false;
     }
+    // Opened, as what a file takes may follow what it holds (a Shapefile's
+    // shape type); a file that will not open has said why.
     CLayerReader reader;
-    const CFeatureSource* source = reader.CreateSource(layer.GetPath()) ? reader.GetSource() : nullptr;
+    const CFeatureSource* source = nullptr;
+    {
+        CMessageCounter told;
+        if (reader.Open(layer.GetPath()))
+            source = reader.GetSource();
+        else if (told.GetCount() > 0)
+            return false;
+    }
     const bool writes = source && (change == Change::kNewObjects ? source->CanAppend() : source->CanWrite());
     if (!layer.HasFlag(CLayer::kObjectsEditable) || !writes) {
         AppMessageBox(kObjectsLocked);

@@ -14,7 +14,7 @@ class CShape;
 // the flag the tool needs, the user is told why and nothing happens:
 // 1022 no layer, 1021 objects that may not be changed (also a file whose
 // source cannot make that change: a drawing, a Shapefile's objects that
-// are there already), 1044 a read-only file, 1035 information that may
+// are there already, a multipoint file), 1044 a read-only file, 1035 information that may
 // not be changed.
 //
 // Objects are written through the layer file's own source, one operation

@@ -4,6 +4,7 @@
 #include "core/Shape.h"
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
+#include "mapdoc/DocumentObserver.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "mapdoc/EditMarks.h"
@@ -184,16 +185,24 @@ bool CNewObjectTool::AddObject(CLayer& layer, const CMapPoint& point, const CSha
     if (shape && !EditedLayer::MayChange(layer, EditedLayer::Change::kNewObjects))
         return false;
     int record = -1;
+    bool removable = false;
     const bool written = EditedLayer::Write(layer, *m_view, [&](CFeatureSource& source) {
         if (!(shape ? source.AppendShape(*shape, true) : source.AppendPoint(point, true)))
             return false;
         record = EditedLayer::AppendedRecord(source);
+        // A source that only appends (a Shapefile) keeps the object.
+        removable = source.CanWrite();
         return true;
     });
     if (!written)
         return false;
-    // The attributes come from the user, else the object goes again.
-    if (layer.HasFlag(CLayer::kInfoEditable) && record >= 0 && !layer.EditRecord(*m_view, record))
+    if (!layer.HasFlag(CLayer::kInfoEditable) || record < 0)
+        return true;
+    // The attributes come from the user, else the object goes again. The
+    // values may change its label or class.
+    if (layer.EditRecord(*m_view, record))
+        m_view->GetDocument().UpdateAllViews(kHintRedraw);
+    else if (removable)
         EditedLayer::Write(layer, *m_view, [record](CFeatureSource& source) { return source.DeleteRecord(record); });
     return true;
 }

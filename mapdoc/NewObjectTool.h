@@ -13,8 +13,8 @@ class CShape;
 // the last) or Enter ends the object, Del (command 30209) takes the last
 // vertex back and Esc drops the object. The new record's attributes are
 // blank; the record form opens for them when the layer's information may
-// be edited, and cancelling it takes the new object away again. The views
-// show the object at once.
+// be edited, and cancelling it takes the new object away again where the
+// source can delete objects. The views show the object at once.
 class CNewObjectTool : public CMapTool {
 public:
     static constexpr int kCursor = 1075;

@@ -9,6 +9,7 @@
 #include "layers/LayerReader.h"
 #include "layers/LonLatTableSource.h"
 #include "layers/ShapefileSource.h"
+#include "mapdoc/DocumentObserver.h"
 #include "mapdoc/LineEditTool.h"
 #include "mapdoc/NewObjectTool.h"
 #include "mapdoc/SelectObjectsTool.h"
@@ -16,6 +17,7 @@
 #include "platform/Path.h"
 #include "platform/VirtualKeys.h"
 #include "tests/core/FieldLists.h"
+#include "tests/layers/ShapefileTestSupport.h"
 #include "tests/mapdoc/ToolTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -306,6 +308,55 @@ TEST_F(ObjectEditingTest, ACancelledFormTakesTheNewObjectAwayAgain)
     Click(150, 60);
     EXPECT_TRUE(form.log.empty());
     EXPECT_EQ(Objects(points).size(), 2u);
+
+    // A Shapefile cannot lose an object: the new one stays, blank, and no
+    // write is said to have failed.
+    {
+        CShapefileSource source;
+        ASSERT_TRUE(source.Create(dir.File("medziai.shp"), CLayer::kPoint, FieldList({{"ID", 'C', 10, 0}}).data()));
+        ASSERT_TRUE(source.AppendPoint(CMapPoint(100, 100), true));
+    }
+    CLayer& trees = AddLayer("Medziai", dir.File("medziai.shp"), CLayer::kPoint, CLayer::kDefaultFlags);
+    form.log.clear();
+    Click(150, 60);
+    EXPECT_EQ(form.log, std::vector<std::string>{"edit Medziai 1"});
+    EXPECT_EQ(Objects(trees), (std::vector<CFileObject>{{0, {{100, 100}}}, {1, {At(150, 60)}}}));
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// The record form may change what the map shows of an object (its label,
+// its class): the views draw the map again when it is accepted.
+TEST_F(ObjectEditingTest, TheMapIsDrawnAgainWhenTheFormIsAccepted)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}});
+    class CRedraws : public IDocumentObserver {
+    public:
+        explicit CRedraws(std::vector<std::string>& log) : m_log(log) {}
+        void OnUpdate(CDrelDoc&, uint32_t hint) override
+        {
+            if (HintOperation(hint) == kHintRedraw)
+                m_log.push_back("redraw");
+        }
+
+    private:
+        std::vector<std::string>& m_log;
+    } redraws(form.log);
+    doc.AddObserver(&redraws);
+    const CPoint point = Pixel(CMapPoint(500, 500));
+    const std::function<void()> ways[] = {
+        [&] { Use(7), Click(150, 60); },
+        [&] { Use(11), Click(point.x, point.y); },
+        [&] { Use(8), Click(point.x, point.y), f->view->SetToolMode(11); },
+    };
+    for (const auto& way : ways) {
+        form.log.clear();
+        way();
+        ASSERT_GE(form.log.size(), 2u);
+        EXPECT_EQ(form.log.back(), "redraw");
+        EXPECT_EQ(form.log[form.log.size() - 2].rfind("edit Taskai ", 0), 0u);
+    }
+    doc.RemoveObserver(&redraws);
+    EXPECT_EQ(Objects(points).size(), 2u);
 }
 
 TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
@@ -316,6 +367,18 @@ TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
     CLayer& gone = AddLayer("Nera", dir.File("nera.gdb"), CLayer::kLine, CLayer::kDefaultFlags);
     // A Shapefile's source takes new objects only, whatever the flags say.
     CLayer& shapefile = AddShapefileLayer("Kanalai", CLayer::kLine, one[0]);
+    // A multipoint file is read as points, but takes no new one.
+    {
+        const CWrittenFiles multi = ::Files(CShpFile::kMultiPoint, {Record(1, MultiPoint({{700, 500}, {720, 500}}))},
+                                            CMapRect(700, 500, 720, 500));
+        WriteWholeFile(dir.File("stulpai.shp"), std::string(multi.main.begin(), multi.main.end()));
+        WriteWholeFile(dir.File("stulpai.shx"), std::string(multi.index.begin(), multi.index.end()));
+        CDbfTable table;
+        ASSERT_TRUE(table.Create(dir.File("stulpai.dbf"), FieldList({{"ID", 'C', 10, 0}}).data()));
+        table.AppendBlank();
+        ASSERT_TRUE(table.WriteRecord());
+    }
+    CLayer& multipoints = AddLayer("Stulpai", dir.File("stulpai.shp"), CLayer::kPoint, CLayer::kDefaultFlags);
     const CPoint on = Pixel(CMapPoint(700, 500));
     struct Case {
         CLayer* layer;
@@ -327,6 +390,7 @@ TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
         cases.push_back({&locked, mode, 1021});
         if (mode != 7)
             cases.push_back({&shapefile, mode, 1021});
+        cases.push_back({&multipoints, mode, 1021});
         cases.push_back({&gone, mode, 1044});
         cases.push_back({nullptr, mode, 1022});
     }
