@@ -105,9 +105,10 @@ public:
     // file was replaced meanwhile), that file is opened instead. Null, with
     // *error set, when the file cannot be opened or held (ETIMEDOUT).
     static std::unique_ptr<CFileStream> OpenShared(const std::string& path, int* error = nullptr);
-    // The same for a path already in Linux form (UTF-8, resolved).
+    // The same for a path already in Linux form (UTF-8, resolved); a file
+    // created gets createMode less the umask.
     static std::unique_ptr<CFileStream> OpenNative(const std::string& nativePath, FileMode mode,
-                                                   int* error = nullptr);
+                                                   int* error = nullptr, unsigned createMode = 0666);
 
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void* buffer, size_t count) override;
