@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kMaxBackupTries = 1000;
 
-bool SyncFile(const std::string& storedPath)
-{
-    auto file = CFileStream::Open(storedPath, FileMode::Read);
-    return file && file->Sync();
-}
-
 // A free name beside the file for it to stand aside under.
 std::string BackupName(const std::string& native)
 {
@@ -58,7 +52,7 @@ bool CFileReplacement::Commit()
     }
     // What is written reaches the disk before any name changes.
     for (const CStep& step : steps)
-        if (!step.from.empty() && !SyncFile(step.from)) {
+        if (!step.from.empty() && !SyncFileAt(step.from)) {
             m_failed = step.from;
             return false;
         }

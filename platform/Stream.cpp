@@ -367,6 +367,12 @@ bool CMemoryStream::Truncate(int64_t length)
 
 // ------------------------------------------------------------ atomic writes
 
+bool SyncFileAt(const std::string& path)
+{
+    auto file = CFileStream::Open(path, FileMode::Read);
+    return file && file->Sync();
+}
+
 std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::string* tempPath)
 {
     // A protected file is not replaced, as it would not be written in place.

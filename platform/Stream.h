@@ -169,6 +169,9 @@ private:
     bool m_writable = true;
 };
 
+// Forces a written file's bytes to the disk, whoever wrote them.
+bool SyncFileAt(const std::string& path);
+
 // Writes a whole file beside the target and renames it over the target, so a
 // failure leaves the old file whole. The writer gets a stream to fill and
 // returns false to abandon the write. A protected file (IsWriteProtected)
