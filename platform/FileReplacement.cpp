@@ -3,7 +3,6 @@
 #include "platform/Path.h"
 #include "platform/Stream.h"
 
-#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,28 +10,6 @@
 namespace {
 
 constexpr int kMaxBackupTries = 1000;
-
-bool SyncFile(const std::string& storedPath)
-{
-    auto file = CFileStream::Open(storedPath, FileMode::Read);
-    return file && file->Sync();
-}
-
-std::string FolderOf(const std::string& native)
-{
-    const size_t slash = native.find_last_of('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
-}
-
-// The renames in a folder reach the disk with the folder.
-void SyncFolder(const std::string& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 
 // A free name beside the file for it to stand aside under.
 std::string BackupName(const std::string& native)
@@ -75,7 +52,7 @@ bool CFileReplacement::Commit()
     }
     // What is written reaches the disk before any name changes.
     for (const CStep& step : steps)
-        if (!step.from.empty() && !SyncFile(step.from)) {
+        if (!step.from.empty() && !SyncFileAt(step.from)) {
             m_failed = step.from;
             return false;
         }
@@ -85,7 +62,7 @@ bool CFileReplacement::Commit()
     };
     std::vector<CAside> aside;
     std::vector<const CStep*> placed;
-    std::set<std::string> folders;
+    std::set<std::string> folders; // a file of each, Linux form
     bool done = true;
     for (const CStep& step : steps) {
         if (!PathExists(step.to))
@@ -100,7 +77,7 @@ bool CFileReplacement::Commit()
             break;
         }
         aside.push_back({old, FromNativePath(backup)});
-        folders.insert(FolderOf(native));
+        folders.insert(native);
     }
     for (const CStep& step : steps) {
         if (!done)
@@ -113,7 +90,7 @@ bool CFileReplacement::Commit()
             break;
         }
         placed.push_back(&step);
-        folders.insert(FolderOf(ResolvePath(step.to)));
+        folders.insert(ResolvePath(step.to));
     }
     if (!done) {
         for (auto it = placed.rbegin(); it != placed.rend(); ++it)
@@ -122,8 +99,8 @@ bool CFileReplacement::Commit()
             RenameFile(it->backup, it->old);
         return false;
     }
-    for (const std::string& folder : folders)
-        SyncFolder(folder);
+    for (const std::string& file : folders)
+        SyncFolderOf(file);
     for (const CAside& file : aside)
         RemoveFile(file.backup);
     m_steps.clear();

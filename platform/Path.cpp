@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -227,6 +228,19 @@ std::string ResolveWriteTarget(std::string_view storedPath)
 bool RemoveFile(std::string_view storedPath)
 {
     return ::unlink(ResolvePath(storedPath).c_str()) == 0;
+}
+
+bool SyncFolderOf(const std::string& nativePath)
+{
+    const size_t slash = nativePath.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 namespace {

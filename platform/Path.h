@@ -53,6 +53,9 @@ std::string ResolveWriteTarget(std::string_view storedPath);
 bool RemoveFile(std::string_view storedPath);
 // Renames, replacing an existing target atomically.
 bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath);
+// Forces the folder holding the file (Linux form) to the disk, so that the
+// renames and new names in it survive a crash; false when it could not.
+bool SyncFolderOf(const std::string& nativePath);
 // Tests make chosen renames fail: while a check is set, RenameFile asks it
 // first and fails without renaming when it answers false. Null removes it.
 void SetRenameCheckForTesting(std::function<bool(std::string_view from, std::string_view to)> check);

@@ -106,7 +106,8 @@ std::unique_ptr<CFileStream> CFileStream::OpenShared(const std::string& path, in
     return nullptr;
 }
 
-std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, FileMode mode, int* error)
+std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, FileMode mode, int* error,
+                                                     unsigned createMode)
 {
     // Not blocking: opening a FIFO for reading would wait for a writer.
     int flags = O_CLOEXEC | O_NONBLOCK;
@@ -128,7 +129,7 @@ std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, 
     }
     int fd;
     do {
-        fd = ::open(native.c_str(), flags, 0666);
+        fd = ::open(native.c_str(), flags, static_cast<mode_t>(createMode));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (error)
@@ -366,6 +367,12 @@ bool CMemoryStream::Truncate(int64_t length)
 
 // ------------------------------------------------------------ atomic writes
 
+bool SyncFileAt(const std::string& path)
+{
+    auto file = CFileStream::Open(path, FileMode::Read);
+    return file && file->Sync();
+}
+
 std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::string* tempPath)
 {
     // A protected file is not replaced, as it would not be written in place.
@@ -374,10 +381,15 @@ std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::stri
     // The temporary lies beside the file written (a link's target) so the
     // rename stays on one file system.
     const std::string native = ResolveWriteTarget(path);
+    // Readable by no one the old file keeps out while it is written: a
+    // reader that opened it meanwhile would keep the text after the mode
+    // is set.
+    struct stat old;
+    const unsigned mode = ::stat(native.c_str(), &old) == 0 ? (old.st_mode & 0666) : 0666;
     for (int n = 0; n < 1000; ++n) {
         std::string candidate = native + ".~" + std::to_string(::getpid()) + "_" + std::to_string(n);
         int error = 0;
-        auto stream = CFileStream::OpenNative(candidate, FileMode::CreateNew, &error);
+        auto stream = CFileStream::OpenNative(candidate, FileMode::CreateNew, &error, mode);
         if (stream) {
             *tempPath = stream->Path();
             return stream;
@@ -406,6 +418,8 @@ bool CommitAtomicWrite(std::unique_ptr<CFileStream> stream, const std::string& /
         ::unlink(tempNative.c_str());
         return false;
     }
+    // The rename is on the disk only with its folder.
+    SyncFolderOf(target);
     return true;
 }
 

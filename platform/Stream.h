@@ -105,9 +105,10 @@ public:
     // file was replaced meanwhile), that file is opened instead. Null, with
     // *error set, when the file cannot be opened or held (ETIMEDOUT).
     static std::unique_ptr<CFileStream> OpenShared(const std::string& path, int* error = nullptr);
-    // The same for a path already in Linux form (UTF-8, resolved).
+    // The same for a path already in Linux form (UTF-8, resolved); a file
+    // created gets createMode less the umask.
     static std::unique_ptr<CFileStream> OpenNative(const std::string& nativePath, FileMode mode,
-                                                   int* error = nullptr);
+                                                   int* error = nullptr, unsigned createMode = 0666);
 
     size_t Read(void* buffer, size_t count) override;
     size_t Write(const void* buffer, size_t count) override;
@@ -167,6 +168,9 @@ private:
     int64_t m_position = 0;
     bool m_writable = true;
 };
+
+// Forces a written file's bytes to the disk, whoever wrote them.
+bool SyncFileAt(const std::string& path);
 
 // Writes a whole file beside the target and renames it over the target, so a
 // failure leaves the old file whole. The writer gets a stream to fill and

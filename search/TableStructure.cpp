@@ -7,6 +7,7 @@
 #include "platform/NumberText.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
+#include "platform/Stream.h"
 #include "platform/UserServices.h"
 #include "shell/FieldText.h"
 
@@ -26,6 +27,7 @@ constexpr int kCannotCreate = 1027;
 constexpr int kReadError = 1028;
 constexpr int kReadOnly = 1044;
 constexpr int kWriteError = 1045;
+constexpr int kFileInUse = 1054;
 constexpr int kAskRebuild = 2004;
 
 constexpr char kUnreadableRecords[] =
@@ -278,6 +280,14 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         AppMessageBoxArg(kCannotOpen, memoPath);
         return false;
     }
+    // Another program with the table open would go on writing into the file
+    // that becomes the backup: the rebuild waits until it lets go, and
+    // refuses when it does not. The hold goes with the old table's handle,
+    // once the new table has its name.
+    if (!HoldFileAlone(*oldTable->stream)) {
+        AppMessageBox(kFileInUse);
+        return false;
+    }
 
     std::vector<CDbfFieldInfo> fields(rows.size() + 1);
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -303,8 +313,10 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         DbfUnlock(*oldTable);
     }
     const bool memoMoves = oldTable->Version() == kDbfVersionMemo || newTable->Version() == kDbfVersionMemo;
-    DbfClose(oldTable);
     DbfClose(newTable);
+    // The new files are on the disk before their names change: the old
+    // table steps aside first, so nothing else would put them there.
+    copied = copied && SyncFileAt(newPath) && (newMemoPath.empty() || SyncFileAt(newMemoPath));
     if (!copied) {
         RemoveFile(newPath);
         if (!newMemoPath.empty())
@@ -338,6 +350,7 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         ShowSystemError(error);
         return false;
     }
+    SyncFolderOf(ResolvePath(path));
     if (unreadable > 0)
         AppMessageBox(Utf8ToCp1257(FormatC(kUnreadableRecords, unreadable)), MB_OK | MB_ICONWARNING);
     return true;

@@ -110,10 +110,16 @@ TEST(FileStream, AtomicWriteKeepsTheFilesProtectionAndWritesALinksTarget)
     namespace fs = std::filesystem;
     using P = fs::perms;
 
-    // A private file stays private.
+    // A private file stays private, and so is the text while it is written:
+    // a reader that opened the new file then would keep it.
     WriteWholeFile(path, "old");
     fs::permissions(ResolvePath(path), P::owner_read | P::owner_write);
-    ASSERT_TRUE(write(path, "new"));
+    P whileWritten = P::none;
+    ASSERT_TRUE(WriteFileAtomically(path, [&](CStream& s) {
+        whileWritten = fs::status(dynamic_cast<CFileStream&>(s).NativePath()).permissions() & P::all;
+        return s.WriteExact("new", 3);
+    }));
+    EXPECT_EQ(whileWritten, P::owner_read | P::owner_write);
     EXPECT_EQ(ReadWholeFile(path), "new");
     EXPECT_EQ(mode(path), P::owner_read | P::owner_write);
 

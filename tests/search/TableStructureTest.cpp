@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
@@ -298,6 +299,34 @@ TEST_F(RebuildTest, AFailedMoveShowsTheSystemsTextAndPutsEverythingBack)
         RemoveFile(dir.File("~T.dbf"));
         RemoveFile(dir.File("~T.fpt"));
     }
+}
+
+TEST_F(RebuildTest, ATableAnotherProgramHasOpenIsNotRebuilt)
+{
+    // Two handles exclude each other as two programs do. The other one
+    // would go on writing into the file that becomes the backup.
+    const FileRetryPolicy saved = GetFileRetryPolicy();
+    GetFileRetryPolicy().lockTries = 2;
+    GetFileRetryPolicy().lockWait = std::chrono::milliseconds(1);
+    std::vector<CStructureRow> rows = Unchanged();
+    rows.push_back({Info("EXTRA", 'C', 4), -1});
+    {
+        CDbfTable other;
+        ASSERT_TRUE(other.Open(table));
+        EXPECT_FALSE(RebuildTable(table, rows));
+        EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1054});
+        ExpectUntouched();
+        EXPECT_FALSE(PathExists(dir.File("~T.dbf")));
+        EXPECT_FALSE(PathExists(dir.File("T.~db")));
+    }
+    // Once it has let go, the rebuild is made.
+    user.messages.clear();
+    EXPECT_TRUE(RebuildTable(table, rows));
+    GetFileRetryPolicy() = saved;
+    EXPECT_TRUE(user.messages.empty());
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(table));
+    EXPECT_EQ(t.GetFieldCount(), 5);
 }
 
 TEST_F(RebuildTest, BadFilesAreRefusedBeforeAnythingIsWritten)
