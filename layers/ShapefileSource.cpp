@@ -547,21 +547,28 @@ bool CShapefileSource::AppendToFile(const std::function<int(CShpFile&)>& append)
     CStream& locked = *main;
     CShpFile writer;
     int error = writer.OpenForAppend(std::move(main), std::move(index));
-    // Both halves hold the same records, as the files are now.
-    if (error == kNoError &&
-        !(DbfRefreshHeader(*m_table.GetHandle()) && m_table.GetRecordCount() == writer.GetRecordCount()))
+    DbfHandle& attributes = *m_table.GetHandle();
+    if (error == kNoError && !DbfRefreshHeader(attributes))
         error = kBadStructure;
-    if (error == kNoError)
-        error = append(writer);
-    if (error == kNoError)
-        error = writer.WriteHeaders();
+    // A program that ended between the two records of an append left one
+    // half longer: it is cut back, so that both hold the same records again.
+    if (error == kNoError && writer.GetRecordCount() > attributes.RecordCount())
+        error = writer.CutRecords(attributes.RecordCount());
+    else if (error == kNoError && attributes.RecordCount() > writer.GetRecordCount() &&
+             !DbfTruncate(attributes, writer.GetRecordCount()))
+        error = kWriteError;
     if (error == kNoError) {
-        m_table.AppendBlank();
-        if (!m_table.WriteRecord())
-            error = kWriteError;
+        error = append(writer);
+        if (error == kNoError)
+            error = writer.WriteHeaders();
+        if (error == kNoError) {
+            m_table.AppendBlank();
+            if (!m_table.WriteRecord())
+                error = kWriteError;
+        }
+        if (error == kWriteError)
+            writer.UndoAppends();
     }
-    if (error == kWriteError)
-        writer.UndoAppends();
     if (!writer.Flush() && error == kNoError)
         error = kWriteError;
     UnlockFileForWrite(locked);

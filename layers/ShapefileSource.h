@@ -13,6 +13,9 @@
 //
 // Objects are appended to files opened for reading too, under a lock of
 // the main file, so that programs appending to one layer keep every object.
+// A program that ended between the geometry and the attribute record of an
+// append leaves one half longer: the objects both hold are read, and the
+// next append first cuts the longer half back.
 //
 // The readers pass over null records and records of no parts, and the
 // record number is the record's place in the file, as in the table. A

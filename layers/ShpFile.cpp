@@ -493,6 +493,87 @@ int CShpFile::OpenForAppend(std::unique_ptr<CStream> main, std::unique_ptr<CStre
     return kNoError;
 }
 
+bool CShpFile::RecordsBox(int from, int to, CMapRect& box)
+{
+    bool whole = true;
+    for (int n = from; n < to; ++n) {
+        CRecord record;
+        bool empty = false;
+        CMapRect recordBox;
+        int error = ReadIndexedRecord(n, record);
+        if (error == kNoError && m_header.shapeType == kPoint) {
+            CMapPoint point;
+            error = ReadPoint(record, point, empty);
+            recordBox = CMapRect(point);
+        } else if (error == kNoError) {
+            error = ReadBox(record, recordBox, empty);
+        }
+        if (error != kNoError)
+            whole = false;
+        else if (!empty)
+            box.UnionRect(box, recordBox);
+    }
+    return whole;
+}
+
+int CShpFile::CutRecords(int count)
+{
+    if (!m_created || m_appendedCount < 0 || m_written != m_appendedCount || count < 0 || count > m_indexCount)
+        return kWriteError;
+    if (m_header.shapeType != kPoint && m_header.shapeType != kPolyLine && m_header.shapeType != kPolygon)
+        return kWrongType;
+    // The records kept end where the farthest of them does, whatever order
+    // the file has them in.
+    int64_t end = kHeaderSize;
+    const int64_t indexEnd = kHeaderSize + int64_t{m_indexCount} * kIndexRecordSize;
+    for (int n = 0; n < count; ++n) {
+        const int64_t at = kHeaderSize + int64_t{n} * kIndexRecordSize;
+        const unsigned char* entry = Fetch(*m_indexWindow, at, kIndexRecordSize, indexEnd);
+        if (!entry)
+            return m_fetchError != kNoError ? m_fetchError : kReadError;
+        const int64_t offset = int64_t{GetBigEndian<int32_t>(entry)} * 2;
+        const int64_t length = int64_t{GetBigEndian<int32_t>(entry + 4)} * 2;
+        if (offset >= kHeaderSize && length >= 0)
+            end = std::max(end, offset + kRecordHeadSize + length);
+    }
+    end = std::min(end, m_mainEnd);
+    // A record taken back that lay strictly inside the box did not grow
+    // it; else the box is found again from the records kept (those that
+    // read, as the readers see them).
+    const CMapRect box = m_header.Box();
+    CMapRect taken, kept = box;
+    const bool inside = box.IsValid() && box.IsFinite() && RecordsBox(count, m_indexCount, taken) &&
+                        (!taken.IsValid() || (taken.left > box.left && taken.right < box.right &&
+                                              taken.bottom > box.bottom && taken.top < box.top));
+    if (!inside) {
+        kept.SetEmpty();
+        RecordsBox(0, count, kept);
+    }
+    if (kept.IsValid()) {
+        m_header.xmin = kept.left;
+        m_header.ymin = kept.bottom;
+        m_header.xmax = kept.right;
+        m_header.ymax = kept.top;
+    } else {
+        const CHeader creation;
+        m_header.xmin = creation.xmin;
+        m_header.ymin = creation.ymin;
+        m_header.xmax = creation.xmax;
+        m_header.ymax = creation.ymax;
+    }
+    m_writtenExtent = kept.IsValid() ? kept : CMapRect();
+    m_writePosition = end;
+    m_mainEnd = end;
+    m_written = m_indexCount = m_appendedCount = count;
+    ForgetReadAhead();
+    if (const int error = WriteHeaders(); error != kNoError)
+        return error;
+    m_appendedTo = m_header;
+    if (!m_main->Truncate(end) || !m_index->Truncate(kHeaderSize + int64_t{count} * kIndexRecordSize))
+        return kWriteError;
+    return kNoError;
+}
+
 int CShpFile::UndoAppends()
 {
     if (!m_created || m_appendedCount < 0)

@@ -137,6 +137,12 @@ public:
     // when the files do not hold together (a main file cut short, an index
     // that is not whole).
     int OpenForAppend(std::unique_ptr<CStream> main, std::unique_ptr<CStream> index);
+    // Right after OpenForAppend: the files cut back to their first count
+    // records, for the records of an append that a program did not live to
+    // finish. The headers go first, so a cut that is itself cut short
+    // leaves files that open; the box is that of the records kept. 0 or
+    // the error.
+    int CutRecords(int count);
     // Back to the records and the header before the appends since
     // OpenForAppend; 0 or the error.
     int UndoAppends();
@@ -166,6 +172,9 @@ private:
     // bytes, where the caller knows how many it will want.
     const unsigned char* Fetch(CWindow& window, int64_t offset, size_t count, int64_t end, int64_t guess = 0);
     int PastEnd() const;
+    // The box of records [from, to) that read, points and shapes alike;
+    // false when one of them does not.
+    bool RecordsBox(int from, int to, CMapRect& box);
     int AppendRecord(const std::vector<unsigned char>& bytes, const CMapRect& box);
 
     std::unique_ptr<CStream> m_main;

@@ -267,6 +267,112 @@ TEST(ShapefileSource, AnAppendThatFailsLeavesTheFilesAsTheyWere)
     EXPECT_EQ(ShapeRecords(source).size(), 2u);
 }
 
+// A program ended between the two halves of an append, so that one holds
+// an object more: the layer reads the objects both hold, and the next
+// append takes the half object back first. The files end as though the
+// unfinished append had never been.
+TEST(ShapefileSource, AnAppendCutShortBetweenItsTwoRecordsCostsNoObject)
+{
+    struct Case {
+        int type;
+        std::vector<std::string> shapes;
+        // The half object: one beyond the layer's box, one inside it.
+        std::string lost;
+        std::string next;
+    };
+    const Case cases[] = {
+        {CFeatureSource::kPoint, {"1 2", "3 4"}, "50 -60", "2 3"},
+        {CFeatureSource::kPoint, {"1 2", "5 6"}, "3 4", "2 3"},
+        {CFeatureSource::kLine, {"0 0, 10 10", "5 5, 20 0"}, "-30 40, 0 0", "1 1, 2 2"},
+        {CFeatureSource::kLine, {"0 0, 10 10"}, "2 2, 3 3", "1 1, 12 12"},
+        {CFeatureSource::kArea, {"0 0, 0 10, 10 10, 10 0, 0 0"}, "50 50, 50 60, 60 60", "1 1, 1 2, 2 2"},
+    };
+    const char* const parts[] = {"shp", "shx", "dbf"};
+    const auto snapshot = [&](const CTempDir& dir, const std::string& base) {
+        std::vector<std::string> files;
+        for (const char* part : parts)
+            files.push_back(ReadWholeFile(dir.File(base + "." + part)));
+        return files;
+    };
+    const auto append = [](const std::string& path, int type, const std::string& text, const std::string& name) {
+        CShapefileSource source;
+        ASSERT_TRUE(source.Open(path));
+        const CShape shape = Shape(text);
+        AppendWithAttributes(source, type == CFeatureSource::kPoint ? nullptr : &shape, &shape.GetPoint(0), name, 7);
+    };
+    // Every object the layer reads, its name and its geometry.
+    const auto objects = [](CShapefileSource& source) {
+        std::vector<std::string> texts;
+        source.Rewind();
+        CShape shape;
+        CMapPoint point;
+        while (source.GetShapeType() == CFeatureSource::kPoint ? source.ReadNextPoint(point)
+                                                                : source.ReadNextShape(shape)) {
+            const std::string geometry =
+                source.GetShapeType() == CFeatureSource::kPoint ? PointsText(&point, 1) : ShapeText(shape);
+            texts.push_back(NameOf(source, source.GetCurrentRecord()) + " " + geometry);
+        }
+        return texts;
+    };
+    for (const Case& c : cases) {
+        // Which half was written before the program ended.
+        for (const bool geometryWritten : {true, false}) {
+            SCOPED_TRACE(c.lost + (geometryWritten ? ": geometry written" : ": attributes written"));
+            CTempDir dir;
+            const std::string path = dir.File("l.shp");
+            {
+                CShapefileSource created;
+                if (c.type == CFeatureSource::kPoint) {
+                    std::vector<CMapPoint> points;
+                    for (const std::string& text : c.shapes)
+                        points.push_back(Shape(text).GetPoint(0));
+                    MakePointLayer(created, path, points);
+                } else {
+                    MakeShapeLayer(created, path, c.type, c.shapes);
+                }
+            }
+            const std::vector<std::string> before = snapshot(dir, "l");
+            // The same layer with only the next object appended.
+            for (size_t i = 0; i < before.size(); ++i)
+                WriteWholeFile(dir.File(std::string("clean.") + parts[i]), before[i]);
+            append(dir.File("clean.shp"), c.type, c.next, "NEXT");
+            const std::vector<std::string> expected = snapshot(dir, "clean");
+
+            append(path, c.type, c.lost, "LOST");
+            for (size_t i = 0; i < before.size(); ++i)
+                if ((parts[i] == std::string("dbf")) == geometryWritten)
+                    WriteWholeFile(dir.File(std::string("l.") + parts[i]), before[i]);
+
+            CScriptedUserServices ui;
+            CShapefileSource source;
+            ASSERT_TRUE(source.Open(path));
+            const std::vector<std::string> held = objects(source);
+            ASSERT_EQ(held.size(), c.shapes.size());
+            append(path, c.type, c.next, "NEXT");
+            source.Close();
+            EXPECT_TRUE(ui.messages.empty());
+            const std::vector<std::string> after = snapshot(dir, "l");
+            EXPECT_EQ(after[0], expected[0]);
+            EXPECT_EQ(after[1], expected[1]);
+            // The table's date of change aside.
+            ASSERT_GE(after[2].size(), 4u);
+            ASSERT_GE(expected[2].size(), 4u);
+            EXPECT_EQ(after[2].substr(0, 1) + after[2].substr(4), expected[2].substr(0, 1) + expected[2].substr(4));
+
+            ASSERT_TRUE(source.Open(path));
+            std::vector<std::string> all = objects(source);
+            ASSERT_EQ(all.size(), held.size() + 1);
+            EXPECT_EQ(std::vector<std::string>(all.begin(), all.end() - 1), held);
+            EXPECT_EQ(all.back().substr(0, 5), "NEXT ");
+            EXPECT_EQ(source.GetTable().GetRecordCount(), static_cast<int>(all.size()));
+            CShapefileSource clean;
+            ASSERT_TRUE(clean.Open(dir.File("clean.shp")));
+            EXPECT_EQ(all, objects(clean));
+            EXPECT_EQ(source.GetError(), 0);
+        }
+    }
+}
+
 TEST(ShapefileSource, SeveralProgramsAppendingToOneLayerKeepEveryObjectOnce)
 {
     CTempDir dir;
