@@ -99,7 +99,15 @@ bool CLayerReader::OpenLayer(const CLayer* layer)
         Close();
         return false;
     }
-    return Open(layer->GetPath()) && ApplyLayer(layer);
+    // What the file says while it opens (no Shapefile, shapes not read) is
+    // told once for the layer, as its drawing tells it, not at every query.
+    const std::string& path = layer->GetPath();
+    CHeldMessages held;
+    const bool opened = Open(path);
+    held.Release();
+    if ((opened || !held.Messages().empty()) && layer->ShouldReportOpenProblem(path, !held.Messages().empty()))
+        held.Show();
+    return opened && ApplyLayer(layer);
 }
 
 bool CLayerReader::ApplyLayer(const CLayer* layer)

@@ -34,7 +34,9 @@ public:
     // either only the newest record (kNewestRecordOnly on a table that has
     // one) or its filter, record list and spatial filter. A filter that
     // does not compile is reported once per text and nothing is opened, so
-    // the layer shows no objects rather than all of them.
+    // the layer shows no objects rather than all of them. What the file
+    // says while it opens is shown once for each path of the layer
+    // (CLayer::ShouldReportOpenProblem), as its drawing shows it.
     bool OpenLayer(const CLayer* layer);
     // The second half of OpenLayer, on the file Open opened, for callers
     // that open the file their own way; false, and closed, when the

@@ -142,10 +142,8 @@ void ApplyExtentChoice(CMapExportValues& values, const CExportViewInfo& view)
     values.top = extent.top;
 }
 
-std::string FormatByteCount(long long count)
+std::string FormatByteCount(unsigned long long count)
 {
-    if (count < 0)
-        return "-" + FormatByteCount(-count);
     std::string text = std::to_string(count);
     for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(text.size()) - 3; at > 0; at -= 3)
         text.insert(static_cast<size_t>(at), 1, '.');
@@ -164,11 +162,12 @@ CExportPreview ComputeExportPreview(const CMapExportValues& values, const CExpor
     preview.sizeText = FormatC("%dx%d piks. (%3.1fx%3.1f cm)", width, height, width * 2.54 / values.dpi,
                                height * 2.54 / values.dpi);
     // Counted in 64 bits, a tile of any size has its count: the bigger the
-    // picture, the more the user needs to see what it takes.
+    // picture, the more the user needs to see what it takes. Unsigned, as
+    // three bytes a pixel of the largest picture pass the signed range.
     const int columns = std::max(values.columns, 1), rows = std::max(values.rows, 1);
-    const int tileWidth = width / columns, tileHeight = height / rows;
-    preview.bytesText =
-        FormatByteCount(static_cast<long long>(tileWidth) * tileHeight * (values.colourIndex == 0 ? 3 : 1));
+    const unsigned long long tileWidth = static_cast<unsigned>(width / columns);
+    const unsigned long long tileHeight = static_cast<unsigned>(height / rows);
+    preview.bytesText = FormatByteCount(tileWidth * tileHeight * (values.colourIndex == 0 ? 3u : 1u));
     return preview;
 }
 

@@ -74,7 +74,7 @@ struct CExportPreview {
 };
 CExportPreview ComputeExportPreview(const CMapExportValues& values, const CExportViewInfo& view);
 // "1.500.000": groups of three digits joined by '.'.
-std::string FormatByteCount(long long count);
+std::string FormatByteCount(unsigned long long count);
 
 // What keeps the values from giving a picture, in the order they are
 // checked: the resolution, the scale, the extent's edges, then for

@@ -2,6 +2,7 @@
 
 #include "core/FileUtil.h"
 #include "core/SpatialFilter.h"
+#include "layers/Layer.h"
 #include "layers/LayerReader.h"
 #include "platform/Path.h"
 #include "tests/core/FieldLists.h"
@@ -815,4 +816,37 @@ TEST(ShapefileSource, IndexQueriesDeliverWhatTheWalkDelivers)
     PutInt32At(shp, contentOf(inSmall[100]) + 36, -1);
     WriteWholeFile(path, shp);
     ExpectIndexReadsAsTheWalk<CShapefileSource>(path, dir.File("l.spx"), inSmall.size() - 2);
+}
+
+// A layer of a map on a file it cannot show (PolygonZ shapes, or random
+// bytes) says why once, not at every query that opens it after (a click
+// with the info tool, a search): a file that opens again cleanly is news.
+TEST(ShapefileSource, ALayerOnAFileNotShownSaysWhyOnceToItsQueries)
+{
+    CTempDir dir;
+    const std::string plots = dir.File("plots.shp");
+    WriteLayer(plots, Files(15, {}, kBox), 0);
+    const std::string noise = dir.File("noise.shp");
+    WriteLayer(noise, Files(5, {}, kBox), 0);
+    WriteWholeFile(noise, std::string(300, '\x5A'));
+    for (const auto& [path, message] : {std::pair{plots, 1127u}, std::pair{noise, 1126u}}) {
+        SCOPED_TRACE(path);
+        CScriptedUserServices ui;
+        CLayer layer("Plots", path, CLayer::kArea);
+        for (int pass = 0; pass < 3; ++pass) {
+            CLayerReader reader;
+            EXPECT_FALSE(reader.OpenLayer(&layer));
+        }
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{message});
+    }
+
+    CScriptedUserServices ui;
+    CLayer layer("Plots", plots, CLayer::kArea);
+    CLayerReader reader;
+    EXPECT_FALSE(reader.OpenLayer(&layer));
+    WriteLayer(plots, Files(5, {}, kBox), 0);
+    EXPECT_TRUE(reader.OpenLayer(&layer));
+    WriteLayer(plots, Files(15, {}, kBox), 0);
+    EXPECT_FALSE(reader.OpenLayer(&layer));
+    EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1127, 1127}));
 }

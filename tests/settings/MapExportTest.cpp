@@ -284,6 +284,12 @@ TEST(MapExportRules, PreviewShowsSizeAndTileBytes)
              v.left = 0, v.right = 400000, v.bottom = 0, v.top = 400000;
          },
          "40000x40000 piks. (1058.3x1058.3 cm)", "4.800.000.000"},
+        {"the largest picture, of more bytes than a signed 64-bit count holds",
+         [](CMapExportValues& v) {
+             v.extentChoice = kUserExtent;
+             v.left = 0, v.right = 19999999000, v.bottom = 0, v.top = 19999999000;
+         },
+         "1999999900x1999999900 piks. (52916664.0x52916664.0 cm)", "11.999.998.800.000.030.000"},
         {"top below bottom",
          [](CMapExportValues& v) {
              v.extentChoice = kUserExtent;
