@@ -1,5 +1,6 @@
 #include "platform/Stream.h"
 
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 
 #include <algorithm>
@@ -75,7 +76,12 @@ CFileStream::~CFileStream()
 
 std::unique_ptr<CFileStream> CFileStream::Open(const std::string& path, FileMode mode, int* error)
 {
-    auto stream = OpenNative(ResolvePath(path), mode, error);
+    std::string native = ResolvePath(path);
+    // Files a program left half replaced are put right before anyone reads them.
+    if ((mode == FileMode::Read || mode == FileMode::ReadWrite) &&
+        RecoverInterruptedReplacementNative(native) == ERecovery::kFinished)
+        native = ResolvePath(path);
+    auto stream = OpenNative(native, mode, error);
     if (stream)
         stream->m_path = path;
     return stream;

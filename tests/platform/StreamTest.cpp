@@ -215,7 +215,7 @@ TEST(FileReplacement, FilesReplacedTogetherOrNotAtAll)
         SetRenameCheckForTesting(nullptr);
         if (done) {
             EXPECT_EQ(failing, 5); // three aside, two in place
-            EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"a.dat", "new data"}, {"a.idx", "new index"}}));
+            EXPECT_EQ(folder(), (std::map<std::string, std::string>{{"a.dat", "new data"}, {"A.IDX", "new index"}}));
             break;
         }
         EXPECT_FALSE(r.GetFailedPath().empty());

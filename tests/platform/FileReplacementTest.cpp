@@ -1,0 +1,176 @@
+#include "platform/FileReplacement.h"
+#include "tests/support/TestSupport.h"
+
+#include "platform/Path.h"
+#include "platform/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Three old files aside, three written ones in place (one where no file was).
+constexpr int kRenames = 6;
+
+// Every file of the folder by its name on disk.
+std::map<std::string, std::string> Folder(const CTempDir& dir)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path()))) {
+        const std::string name = entry.path().filename().string();
+        files[name] = ReadWholeFile(dir.File(name));
+    }
+    return files;
+}
+
+const std::map<std::string, std::string> kBefore = {
+    {"a.dat", "old data"}, {"A.IDX", "old index"}, {"a.old", "stale"},
+    {"w.dat", "new data"}, {"w.idx", "new index"}, {"w.new", "new file"}};
+// The old index's name keeps its letter case.
+const std::map<std::string, std::string> kAfter = {
+    {"a.dat", "new data"}, {"A.IDX", "new index"}, {"a.new", "new file"}};
+// The old files as they were; written files not put in place are left at
+// their names, as by a program that ends before its commit.
+std::map<std::string, std::string> Undone(int renames)
+{
+    std::map<std::string, std::string> files = {{"a.dat", "old data"}, {"A.IDX", "old index"}, {"a.old", "stale"}};
+    const char* written[] = {"w.idx", "w.dat", "w.new"}; // in the order they go in, after three aside
+    for (int n = std::max(0, renames - 3); n < 3; ++n)
+        files[written[n]] = kBefore.at(written[n]);
+    return files;
+}
+
+void Prepare(const CTempDir& dir)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+        std::filesystem::remove(entry.path());
+    for (const auto& [name, bytes] : kBefore)
+        WriteWholeFile(dir.File(name), bytes);
+}
+
+CFileReplacement Replacement(const CTempDir& dir)
+{
+    CFileReplacement r;
+    r.Replace(dir.File("w.idx"), dir.File("a.idx"));
+    r.Replace(dir.File("w.memo"), dir.File("a.memo")); // not written: passed over
+    r.Replace(dir.File("w.dat"), dir.File("a.dat"));
+    r.Replace(dir.File("w.new"), dir.File("a.new"));
+    r.Remove(dir.File("a.old"));
+    return r;
+}
+
+// Commits in a child that ends at once, as a kill would, when the commit
+// has made the given number of renames; the code it ends with.
+int CommitKilledAfter(const CTempDir& dir, int renames)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        SetCommitHookForTesting([renames](int done) {
+            if (done == renames)
+                ::_exit(0);
+        });
+        CFileReplacement r = Replacement(dir);
+        r.Commit();
+        ::_exit(1);
+    }
+    int status = -1;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpened)
+{
+    CTempDir dir;
+    for (int renames = 0; renames <= kRenames; ++renames) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        ASSERT_EQ(CommitKilledAfter(dir, renames), 0);
+        const auto left = Folder(dir);
+        EXPECT_TRUE(left.count("a.~replace"));
+        // Opening any of the files, by any letter case, puts them right.
+        auto stream = CFileStream::Open(dir.File(renames % 2 ? "A.DAT" : "a.idx"), FileMode::Read);
+        EXPECT_TRUE(stream);
+        EXPECT_EQ(Folder(dir), renames == kRenames ? kAfter : Undone(renames));
+    }
+}
+
+TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
+{
+    CTempDir dir;
+    for (int renames : {0, 2, 4, kRenames}) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        int stopped[2], go[2];
+        ASSERT_EQ(::pipe(stopped), 0);
+        ASSERT_EQ(::pipe(go), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetCommitHookForTesting([&](int done) {
+                char c = 0;
+                if (done == renames && (::write(stopped[1], "s", 1) != 1 || ::read(go[0], &c, 1) != 1))
+                    ::_exit(2);
+            });
+            CFileReplacement r = Replacement(dir);
+            ::_exit(r.Commit() ? 0 : 1);
+        }
+        char c = 0;
+        ASSERT_EQ(::read(stopped[0], &c, 1), 1);
+        const auto during = Folder(dir);
+        EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        CFileStream::Open(dir.File("a.dat"), FileMode::Read);
+        EXPECT_EQ(Folder(dir), during);
+        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        for (int fd : {stopped[0], stopped[1], go[0], go[1]})
+            ::close(fd);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Folder(dir), kAfter);
+    }
+}
+
+TEST(FileReplacement, ACommitFinishesWhatAKilledOneLeftFirst)
+{
+    CTempDir dir;
+    Prepare(dir);
+    ASSERT_EQ(CommitKilledAfter(dir, 4), 0);
+    // The written files again, as the next try writes them.
+    for (const char* name : {"w.dat", "w.idx", "w.new"})
+        WriteWholeFile(dir.File(name), kBefore.at(name));
+    CFileReplacement r = Replacement(dir);
+    EXPECT_TRUE(r.Commit());
+    EXPECT_EQ(Folder(dir), kAfter);
+}
+
+TEST(FileReplacement, AJournalThatIsNotWholeOrNotOfThisFolderChangesNothing)
+{
+    CTempDir dir;
+    const std::string elsewhere = std::string("drel-replace 1") + '\0' + "J" + '\0' + "/elsewhere/a.~replace" +
+                                  '\0' + "S" + '\0' + '\0' + ResolvePath(dir.File("a.dat")) + '\0' + "/x" + '\0' +
+                                  "E" + '\0';
+    const std::string cases[] = {"", "not a journal", std::string("drel-replace 1") + '\0' + "S" + '\0',
+                                 elsewhere};
+    for (const std::string& journal : cases) {
+        SCOPED_TRACE(journal);
+        Prepare(dir);
+        WriteWholeFile(dir.File("a.~replace"), journal);
+        const auto before = Folder(dir);
+        EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "old data");
+        EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_EQ(Folder(dir), before);
+        // Nor is such a journal taken for one of a commit running.
+        CFileReplacement r = Replacement(dir);
+        EXPECT_FALSE(r.Commit());
+        EXPECT_EQ(Folder(dir), before);
+    }
+}
