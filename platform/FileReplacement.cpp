@@ -182,7 +182,9 @@ public:
     {
         const std::string text = Serialize(journal);
         for (const std::string& path : journal.journals) {
+            // The name is this program's own; one left by an earlier program of its number is litter.
             const std::string temp = path + "~" + std::to_string(::getpid());
+            ::unlink(temp.c_str());
             const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (fd < 0)
                 return false;
@@ -239,7 +241,10 @@ bool Finish(const CJournal& journal)
         if (entry.from.empty() ? Exists(entry.to) : Exists(entry.from))
             placed = false;
     bool whole = true;
-    std::set<std::string> files;
+    std::set<std::string> files, old;
+    for (const CJournal::CEntry& entry : journal.entries)
+        if (!entry.backup.empty())
+            old.insert(entry.to);
     for (const CJournal::CEntry& entry : journal.entries) {
         files.insert(entry.to);
         if (placed) {
@@ -248,7 +253,7 @@ bool Finish(const CJournal& journal)
         } else if (!entry.backup.empty()) {
             if (Exists(entry.backup) && std::rename(entry.backup.c_str(), entry.to.c_str()) != 0)
                 whole = false;
-        } else if (Exists(entry.to) && ::unlink(entry.to.c_str()) != 0) {
+        } else if (!old.count(entry.to) && Exists(entry.to) && ::unlink(entry.to.c_str()) != 0) {
             whole = false; // no file of that name was there before
         }
     }

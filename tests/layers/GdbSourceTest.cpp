@@ -2,6 +2,7 @@
 
 #include "core/DbfEngine.h"
 #include "core/FileUtil.h"
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 
 #include <gtest/gtest.h>
@@ -1075,6 +1076,77 @@ TEST(GdbSource, APackWhoseRenameFailsLeavesTheLayerAsItWas)
         source.Close();
         for (const std::string& name : names)
             RemoveFile(dir.File(name));
+    }
+}
+
+TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    const std::vector<std::string> names = {"l.FPT", "l.dbf", "l.gdb", "l.spx", "l.vec"};
+    const auto layerFiles = [&]() {
+        std::vector<std::string> files;
+        for (const std::string& name : names)
+            files.push_back(ReadWholeFile(dir.File(name)));
+        return files;
+    };
+    // The layer's own files, apart from work files a pack left unused.
+    const auto ownFiles = [&]() {
+        std::vector<std::string> own;
+        for (const std::string& name : FilesIn(dir.Path()))
+            if (name[0] != '~')
+                own.push_back(name);
+        return own;
+    };
+    const int renames = 9; // four files and the index aside, four put in place
+    for (int killedAfter = 0; killedAfter <= renames; ++killedAfter) {
+        SCOPED_TRACE(killedAfter);
+        std::filesystem::remove_all(ResolvePath(dir.Path()));
+        std::filesystem::create_directory(ResolvePath(dir.Path()));
+        {
+            const std::vector<CDbfFieldInfo> fields = FieldList({{"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}});
+            CGdbSource source;
+            ASSERT_TRUE(source.Create(path, CFeatureSource::kLine, fields.data()));
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_TRUE(source.AppendShape(Shape("0 0, 1 1, 2 " + std::to_string(i)), false));
+                ASSERT_TRUE(source.GetTable().SetField(0, "N" + std::to_string(i)));
+                ASSERT_TRUE(source.GetTable().SetField(1, "memo text " + std::to_string(i)));
+                ASSERT_TRUE(source.GetTable().WriteRecord());
+            }
+            ASSERT_TRUE(source.DeleteRecord(0));
+            ASSERT_TRUE(source.BuildSpatialIndex());
+        }
+        const std::vector<std::string> before = layerFiles();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SetCommitHookForTesting([killedAfter](int done) {
+                if (done == killedAfter)
+                    ::_exit(0);
+            });
+            CGdbSource source;
+            ::_exit(source.Open(path) && source.Pack() ? 1 : 2);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_TRUE(ui.messages.empty());
+        std::string note;
+        if (killedAfter == renames) {
+            EXPECT_EQ(ownFiles(), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
+            EXPECT_EQ(source.GetTable().GetRecordCount(), 2);
+            ASSERT_TRUE(source.GetRecordTable(1) && source.GetTable().GetMemo(1, note));
+        } else {
+            EXPECT_EQ(ownFiles(), names);
+            EXPECT_EQ(layerFiles(), before);
+            EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
+            ASSERT_TRUE(source.GetRecordTable(2) && source.GetTable().GetMemo(1, note));
+        }
+        EXPECT_EQ(note, "memo text 2");
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,13 +18,14 @@ namespace {
 // Three old files aside, three written ones in place (one where no file was).
 constexpr int kRenames = 6;
 
-// Every file of the folder by its name on disk.
+// Every file of the folder by its name on disk, read past the program's
+// own streams, which would put a half-done replacement right.
 std::map<std::string, std::string> Folder(const CTempDir& dir)
 {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path()))) {
-        const std::string name = entry.path().filename().string();
-        files[name] = ReadWholeFile(dir.File(name));
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = std::string(std::istreambuf_iterator<char>(in), {});
     }
     return files;
 }
@@ -95,6 +97,9 @@ TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpe
         ASSERT_EQ(CommitKilledAfter(dir, renames), 0);
         const auto left = Folder(dir);
         EXPECT_TRUE(left.count("a.~replace"));
+        if (renames > 0 && renames < kRenames) {
+            EXPECT_TRUE(left != kBefore && left != kAfter);
+        }
         // Opening any of the files, by any letter case, puts them right.
         auto stream = CFileStream::Open(dir.File(renames % 2 ? "A.DAT" : "a.idx"), FileMode::Read);
         EXPECT_TRUE(stream);
@@ -172,5 +177,48 @@ TEST(FileReplacement, AJournalThatIsNotWholeOrNotOfThisFolderChangesNothing)
         CFileReplacement r = Replacement(dir);
         EXPECT_FALSE(r.Commit());
         EXPECT_EQ(Folder(dir), before);
+    }
+}
+
+TEST(FileReplacement, AReplacementOfFilesOfTwoNamesIsPutRightFromEitherOfThem)
+{
+    CTempDir dir;
+    for (const char* opened : {"a.txt", "B.TXT"}) {
+        for (int renames = 0; renames <= 4; ++renames) {
+            SCOPED_TRACE(std::string(opened) + " " + std::to_string(renames));
+            for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+                std::filesystem::remove(entry.path());
+            for (const char* name : {"a.txt", "b.txt"})
+                WriteWholeFile(dir.File(name), std::string("old ") + name);
+            for (const char* name : {"w1", "w2"})
+                WriteWholeFile(dir.File(name), std::string("new ") + name);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SetCommitHookForTesting([renames](int done) {
+                    if (done == renames)
+                        ::_exit(0);
+                });
+                CFileReplacement r;
+                r.Replace(dir.File("w1"), dir.File("a.txt"));
+                r.Replace(dir.File("w2"), dir.File("b.txt"));
+                r.Commit();
+                ::_exit(1);
+            }
+            int status = -1;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_TRUE(Folder(dir).count("a.~replace") && Folder(dir).count("b.~replace"));
+            EXPECT_TRUE(RecoverInterruptedReplacement(dir.File(opened)));
+            const auto files = Folder(dir);
+            if (renames == 4) {
+                EXPECT_EQ(files, (std::map<std::string, std::string>{{"a.txt", "new w1"}, {"b.txt", "new w2"}}));
+            } else {
+                EXPECT_EQ(files.at("a.txt"), "old a.txt");
+                EXPECT_EQ(files.at("b.txt"), "old b.txt");
+                // The written files not put in place stay at their names.
+                EXPECT_EQ(files.size(), static_cast<size_t>(4 - std::max(0, renames - 2)));
+            }
+        }
     }
 }
