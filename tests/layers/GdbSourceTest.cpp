@@ -2,7 +2,6 @@
 
 #include "core/DbfEngine.h"
 #include "core/FileUtil.h"
-#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 
 #include <gtest/gtest.h>
@@ -1016,36 +1015,46 @@ TEST(GdbSource, APackThatCannotReplaceAFileSaysSoAndLeavesTheLayer)
                                                 ReadWholeFile(dir.File("l.dbf"))}));
 }
 
+namespace {
+
+// Every file a pack replaces.
+const std::vector<std::string> kPackedNames = {"l.FPT", "l.dbf", "l.gdb", "l.spx", "l.vec"};
+
+std::vector<std::string> PackedFiles(const CTempDir& dir)
+{
+    std::vector<std::string> files;
+    for (const std::string& name : kPackedNames)
+        files.push_back(ReadWholeFile(dir.File(name)));
+    return files;
+}
+
+// A layer with memo texts, a deleted object and an index.
+void MakePackedLayer(const std::string& path)
+{
+    const std::vector<CDbfFieldInfo> fields = FieldList({{"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}});
+    CGdbSource source;
+    ASSERT_TRUE(source.Create(path, CFeatureSource::kLine, fields.data()));
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(source.AppendShape(Shape("0 0, 1 1, 2 " + std::to_string(i)), false));
+        ASSERT_TRUE(source.GetTable().SetField(0, "N" + std::to_string(i)));
+        ASSERT_TRUE(source.GetTable().SetField(1, "memo text " + std::to_string(i)));
+        ASSERT_TRUE(source.GetTable().WriteRecord());
+    }
+    ASSERT_TRUE(source.DeleteRecord(0));
+    ASSERT_TRUE(source.BuildSpatialIndex());
+}
+
+} // namespace
+
 TEST(GdbSource, APackWhoseRenameFailsLeavesTheLayerAsItWas)
 {
     CTempDir dir;
     const std::string path = dir.File("l.gdb");
-    const std::vector<std::string> names = {"l.gdb", "l.vec", "l.dbf", "l.FPT", "l.spx"};
-    const auto layerFiles = [&]() {
-        std::vector<std::string> files;
-        for (const std::string& name : names)
-            files.push_back(ReadWholeFile(dir.File(name)));
-        return files;
-    };
-    // A layer with memo texts, a deleted object and an index: every file a pack replaces.
-    const auto makeLayer = [&]() {
-        const std::vector<CDbfFieldInfo> fields = FieldList({{"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}});
-        CGdbSource source;
-        ASSERT_TRUE(source.Create(path, CFeatureSource::kLine, fields.data()));
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(source.AppendShape(Shape("0 0, 1 1, 2 " + std::to_string(i)), false));
-            ASSERT_TRUE(source.GetTable().SetField(0, "N" + std::to_string(i)));
-            ASSERT_TRUE(source.GetTable().SetField(1, "memo text " + std::to_string(i)));
-            ASSERT_TRUE(source.GetTable().WriteRecord());
-        }
-        ASSERT_TRUE(source.DeleteRecord(0));
-        ASSERT_TRUE(source.BuildSpatialIndex());
-    };
     // Every rename of the pack fails in turn: what was replaced comes back.
     for (int failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
-        makeLayer();
-        const std::vector<std::string> before = layerFiles();
+        ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+        const std::vector<std::string> before = PackedFiles(dir);
         int renames = 0;
         SetRenameCheckForTesting([&](std::string_view, std::string_view) { return renames++ != failing; });
         CScriptedUserServices ui;
@@ -1065,7 +1074,7 @@ TEST(GdbSource, APackWhoseRenameFailsLeavesTheLayerAsItWas)
             break;
         }
         EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
-        EXPECT_EQ(layerFiles(), before);
+        EXPECT_EQ(PackedFiles(dir), before);
         EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.spx", "l.vec"}));
         // Whole: each object with its own memo text.
         ASSERT_TRUE(source.Open(path));
@@ -1074,7 +1083,7 @@ TEST(GdbSource, APackWhoseRenameFailsLeavesTheLayerAsItWas)
         ASSERT_TRUE(source.GetRecordTable(2) && source.GetTable().GetMemo(1, note));
         EXPECT_EQ(note, "memo text 2");
         source.Close();
-        for (const std::string& name : names)
+        for (const std::string& name : kPackedNames)
             RemoveFile(dir.File(name));
     }
 }
@@ -1083,13 +1092,6 @@ TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
 {
     CTempDir dir;
     const std::string path = dir.File("l.gdb");
-    const std::vector<std::string> names = {"l.FPT", "l.dbf", "l.gdb", "l.spx", "l.vec"};
-    const auto layerFiles = [&]() {
-        std::vector<std::string> files;
-        for (const std::string& name : names)
-            files.push_back(ReadWholeFile(dir.File(name)));
-        return files;
-    };
     // The layer's own files, apart from work files a pack left unused.
     const auto ownFiles = [&]() {
         std::vector<std::string> own;
@@ -1103,34 +1105,13 @@ TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
         SCOPED_TRACE(killedAfter);
         std::filesystem::remove_all(ResolvePath(dir.Path()));
         std::filesystem::create_directory(ResolvePath(dir.Path()));
-        {
-            const std::vector<CDbfFieldInfo> fields = FieldList({{"NAME", 'C', 12, 0}, {"NOTE", 'M', 10, 0}});
+        ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+        const std::vector<std::string> before = PackedFiles(dir);
+        ASSERT_TRUE(KilledInCommitAfter(killedAfter, [&path] {
             CGdbSource source;
-            ASSERT_TRUE(source.Create(path, CFeatureSource::kLine, fields.data()));
-            for (int i = 0; i < 3; ++i) {
-                ASSERT_TRUE(source.AppendShape(Shape("0 0, 1 1, 2 " + std::to_string(i)), false));
-                ASSERT_TRUE(source.GetTable().SetField(0, "N" + std::to_string(i)));
-                ASSERT_TRUE(source.GetTable().SetField(1, "memo text " + std::to_string(i)));
-                ASSERT_TRUE(source.GetTable().WriteRecord());
-            }
-            ASSERT_TRUE(source.DeleteRecord(0));
-            ASSERT_TRUE(source.BuildSpatialIndex());
-        }
-        const std::vector<std::string> before = layerFiles();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetCommitHookForTesting([killedAfter](int done) {
-                if (done == killedAfter)
-                    ::_exit(0);
-            });
-            CGdbSource source;
-            ::_exit(source.Open(path) && source.Pack() ? 1 : 2);
-        }
-        int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
+            if (source.Open(path))
+                source.Pack();
+        }));
         CScriptedUserServices ui;
         CGdbSource source;
         ASSERT_TRUE(source.Open(path));
@@ -1141,8 +1122,8 @@ TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
             EXPECT_EQ(source.GetTable().GetRecordCount(), 2);
             ASSERT_TRUE(source.GetRecordTable(1) && source.GetTable().GetMemo(1, note));
         } else {
-            EXPECT_EQ(ownFiles(), names);
-            EXPECT_EQ(layerFiles(), before);
+            EXPECT_EQ(ownFiles(), kPackedNames);
+            EXPECT_EQ(PackedFiles(dir), before);
             EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
             ASSERT_TRUE(source.GetRecordTable(2) && source.GetTable().GetMemo(1, note));
         }

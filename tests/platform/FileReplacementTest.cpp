@@ -66,26 +66,6 @@ CFileReplacement Replacement(const CTempDir& dir)
     return r;
 }
 
-// Commits in a child that ends at once, as a kill would, when the commit
-// has made the given number of renames; the code it ends with.
-int CommitKilledAfter(const CTempDir& dir, int renames)
-{
-    const pid_t child = ::fork();
-    if (child == 0) {
-        SetCommitHookForTesting([renames](int done) {
-            if (done == renames)
-                ::_exit(0);
-        });
-        CFileReplacement r = Replacement(dir);
-        r.Commit();
-        ::_exit(1);
-    }
-    int status = -1;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 } // namespace
 
 TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpened)
@@ -94,7 +74,7 @@ TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpe
     for (int renames = 0; renames <= kRenames; ++renames) {
         SCOPED_TRACE(renames);
         Prepare(dir);
-        ASSERT_EQ(CommitKilledAfter(dir, renames), 0);
+        ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] { Replacement(dir).Commit(); }));
         const auto left = Folder(dir);
         EXPECT_TRUE(left.count("a.~replace"));
         if (renames > 0 && renames < kRenames) {
@@ -147,7 +127,7 @@ TEST(FileReplacement, ACommitFinishesWhatAKilledOneLeftFirst)
 {
     CTempDir dir;
     Prepare(dir);
-    ASSERT_EQ(CommitKilledAfter(dir, 4), 0);
+    ASSERT_TRUE(KilledInCommitAfter(4, [&dir] { Replacement(dir).Commit(); }));
     // The written files again, as the next try writes them.
     for (const char* name : {"w.dat", "w.idx", "w.new"})
         WriteWholeFile(dir.File(name), kBefore.at(name));
@@ -192,22 +172,12 @@ TEST(FileReplacement, AReplacementOfFilesOfTwoNamesIsPutRightFromEitherOfThem)
                 WriteWholeFile(dir.File(name), std::string("old ") + name);
             for (const char* name : {"w1", "w2"})
                 WriteWholeFile(dir.File(name), std::string("new ") + name);
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                SetCommitHookForTesting([renames](int done) {
-                    if (done == renames)
-                        ::_exit(0);
-                });
+            ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] {
                 CFileReplacement r;
                 r.Replace(dir.File("w1"), dir.File("a.txt"));
                 r.Replace(dir.File("w2"), dir.File("b.txt"));
                 r.Commit();
-                ::_exit(1);
-            }
-            int status = -1;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            }));
             EXPECT_TRUE(Folder(dir).count("a.~replace") && Folder(dir).count("b.~replace"));
             EXPECT_TRUE(RecoverInterruptedReplacement(dir.File(opened)));
             const auto files = Folder(dir);

@@ -1,5 +1,6 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
 
@@ -277,4 +278,17 @@ bool CChildProcesses::WaitAll()
     }
     m_running.clear();
     return m_allSucceeded;
+}
+
+bool KilledInCommitAfter(int renames, const std::function<void()>& work)
+{
+    CChildProcesses child;
+    return child.Start([&] {
+        SetCommitHookForTesting([renames](int done) {
+            if (done == renames)
+                ::_exit(0);
+        });
+        work();
+        return false;
+    }) && child.WaitAll();
 }

@@ -148,3 +148,8 @@ private:
     int m_gate[2] = {-1, -1}; // the children read one byte each before they work
     bool m_allSucceeded = true;
 };
+
+// Runs work in a child that ends, as a kill would, once a file replacement
+// it commits has made the given number of renames (platform/FileReplacement.h);
+// false when the child did not end there.
+bool KilledInCommitAfter(int renames, const std::function<void()>& work);
