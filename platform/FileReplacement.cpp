@@ -228,6 +228,31 @@ private:
     std::vector<int> m_fds;
 };
 
+std::string FolderPart(const std::string& native)
+{
+    const size_t slash = native.find_last_of('/');
+    return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+// A journal speaks only of files of its own folder, and a backup only of
+// its own file: one placed there by someone else then changes no more
+// than a writer of that folder could change anyway.
+bool KeepsToItsFolder(const CJournal& journal, const std::string& path)
+{
+    const std::string folder = FolderPart(path);
+    for (const std::string& copy : journal.journals)
+        if (FolderPart(copy) != folder || !copy.ends_with(kJournalExtension))
+            return false;
+    for (const CJournal::CEntry& entry : journal.entries) {
+        if (FolderPart(entry.to) != folder || entry.to.size() == folder.size())
+            return false;
+        if (!entry.backup.empty() &&
+            (FolderPart(entry.backup) != folder || !entry.backup.starts_with(entry.to + ".~")))
+            return false;
+    }
+    return true;
+}
+
 // Puts right what the journal's commit left: forward when every written
 // file is in place and every removed one gone, else back to the old files.
 // The written files are never moved here, so a run cut short and made
@@ -434,7 +459,8 @@ ERecovery RecoverInterruptedReplacementNative(const std::string& nativePath)
     if (held(path, gone)) {
         // A journal copied here from elsewhere speaks of other files.
         if (ReadAll(fds.front(), text) && Parse(text, journal) &&
-            std::find(journal.journals.begin(), journal.journals.end(), path) != journal.journals.end()) {
+            std::find(journal.journals.begin(), journal.journals.end(), path) != journal.journals.end() &&
+            KeepsToItsFolder(journal, path)) {
             bool all = true;
             for (const std::string& copy : journal.journals)
                 if (copy != path && !held(copy, gone) && !gone)

@@ -142,8 +142,24 @@ TEST(FileReplacement, AJournalThatIsNotWholeOrNotOfThisFolderChangesNothing)
     const std::string elsewhere = std::string("drel-replace 1") + '\0' + "J" + '\0' + "/elsewhere/a.~replace" +
                                   '\0' + "S" + '\0' + '\0' + ResolvePath(dir.File("a.dat")) + '\0' + "/x" + '\0' +
                                   "E" + '\0';
-    const std::string cases[] = {"", "not a journal", std::string("drel-replace 1") + '\0' + "S" + '\0',
-                                 elsewhere};
+    // Of this folder, but naming files of another: a target that had no
+    // old file would be removed, a backup put over another file.
+    CTempDir other;
+    WriteWholeFile(other.File("keep.txt"), "kept");
+    WriteWholeFile(other.File("keep.txt.~1_old0"), "not this");
+    const std::string here = ResolvePath(dir.File("a.~replace"));
+    const auto journalOf = [&here](const std::string& from, const std::string& to, const std::string& backup) {
+        return std::string("drel-replace 1") + '\0' + "J" + '\0' + here + '\0' + "S" + '\0' + from + '\0' + to +
+               '\0' + backup + '\0' + "E" + '\0';
+    };
+    const std::string outside = ResolvePath(other.File("keep.txt"));
+    const std::string cases[] = {"",
+                                 "not a journal",
+                                 std::string("drel-replace 1") + '\0' + "S" + '\0',
+                                 elsewhere,
+                                 journalOf(here, outside, ""),
+                                 journalOf(here, outside, outside + ".~1_old0"),
+                                 journalOf(here, ResolvePath(dir.File("a.dat")), outside + ".~1_old0")};
     for (const std::string& journal : cases) {
         SCOPED_TRACE(journal);
         Prepare(dir);
@@ -151,6 +167,7 @@ TEST(FileReplacement, AJournalThatIsNotWholeOrNotOfThisFolderChangesNothing)
         const auto before = Folder(dir);
         EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
         EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "old data");
+        EXPECT_EQ(ReadWholeFile(other.File("keep.txt")), "kept");
         EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
         EXPECT_EQ(Folder(dir), before);
         // Nor is such a journal taken for one of a commit running.
