@@ -89,12 +89,23 @@ void CShapefileSource::FinishCreated()
     // so geometry never stands beside a table that is not its own; an index
     // beside the old files described them and goes with them.
     CFileReplacement replacement;
-    for (const CWorkFile& file : m_workFiles)
+    std::vector<std::string> targets;
+    for (const CWorkFile& file : m_workFiles) {
         replacement.Replace(file.work, file.target);
+        targets.insert(targets.begin(), file.target);
+    }
     if (done && !m_workFiles.empty()) {
         const std::string index = FindSiblingByExtension(m_workFiles.front().target, "spx");
         if (PathExists(index))
             replacement.Remove(index);
+    }
+    // Another program with the old layer open would go on appending to
+    // files that lose their names: the overwrite waits until it lets go,
+    // and refuses when it does not. Held in the order the openers take them.
+    CFilesHeldAlone held;
+    if (done && !held.Hold(targets)) {
+        AppMessageBox(1054);
+        done = false;
     }
     if (done && !replacement.Commit()) {
         AppMessageBoxArg(1027, replacement.GetFailedPath());

@@ -29,7 +29,8 @@
 // ("~" before the file name); Close puts them in place all together when
 // every write succeeded and else removes them, so a failed export never
 // costs the files it was to replace. A Close that could not put them in
-// place leaves the write error in the error state.
+// place leaves the write error in the error state; so does one that
+// another program keeps the old files open for (message 1054).
 class CShapefileSource : public CFeatureSource {
 public:
     CShapefileSource() = default;

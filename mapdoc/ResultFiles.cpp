@@ -5,6 +5,7 @@
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
+#include "platform/UserServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int kMaxTitleTries = 1000;
+constexpr int kFileInUse = 1054;
 
 // The files that make up a layer with the data file's extension, beside it.
 std::vector<std::string> CompanionsOf(const std::string& extension)
@@ -141,6 +143,19 @@ bool CResultFiles::Commit()
     for (const std::string& extension : CompanionsOf(m_extension))
         if (!Contains(written, extension) && PathExists(Target(extension)))
             replacement.Remove(Target(extension));
+    // Another program with the old layer open would go on writing into
+    // files that lose their names: the commit waits until it lets go, and
+    // refuses when it does not. Held in the order the openers take them.
+    std::vector<std::string> targets = LayerFiles(m_path);
+    for (const std::string& extension : written)
+        if (!Contains(CompanionsOf(m_extension), extension) && !EqualsNoCase1257(extension, m_extension))
+            targets.push_back(Target(extension));
+    CFilesHeldAlone held;
+    if (!held.Hold(targets)) {
+        AppMessageBox(kFileInUse);
+        Discard();
+        return false;
+    }
     if (!replacement.Commit()) {
         Discard();
         return false;

@@ -15,6 +15,8 @@
 // its files of the layer's kind that were not written again (an index or
 // a memo file of the old data would not match the new). Should a rename
 // fail on the way, the old files come back and the new ones are removed.
+// While another program keeps the old layer open the commit waits, and
+// refuses with message 1054 when it does not let go.
 class CResultFiles {
 public:
     // path: the data file to make (".gdb", ".shp", ".dbf", ".trk", ...).

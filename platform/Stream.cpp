@@ -61,6 +61,37 @@ bool HoldFileAlone(CStream& stream)
     return LockRegionWithRetry(stream, kFileHoldOffset, 1);
 }
 
+CFilesHeldAlone::CFilesHeldAlone() = default;
+CFilesHeldAlone::~CFilesHeldAlone() = default;
+
+bool CFilesHeldAlone::Hold(const std::vector<std::string>& paths)
+{
+    m_files.clear();
+    for (const std::string& path : paths) {
+        // A file replaced while it was being held is held again under its name.
+        for (int n = 0;; ++n) {
+            if (n == kMaxReopens) {
+                m_files.clear();
+                return false;
+            }
+            std::unique_ptr<CFileStream> file = CFileStream::Open(path, FileMode::ReadWrite);
+            if (!file)
+                file = CFileStream::Open(path, FileMode::Read);
+            if (!file)
+                break; // gone, or not to be read: no hold to take
+            if (!HoldFileAlone(*file)) {
+                m_files.clear();
+                return false;
+            }
+            if (file->IsAtPath()) {
+                m_files.push_back(std::move(file));
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- CFileStream
 
 CFileStream::CFileStream(int fd, std::string path, std::string nativePath, bool writable)

@@ -81,6 +81,27 @@ bool HoldFileShared(CStream& stream);
 // The hold alone, waiting as the retry policy says while others share it.
 bool HoldFileAlone(CStream& stream);
 
+class CFileStream;
+// The holds alone of files about to be replaced whole by one that has
+// none of them open: the files of paths that exist, opened and held in
+// the order given (the order their openers take them), until the object
+// goes, once the new files have their names. A file that cannot be
+// opened for writing is held as far as reading allows: nobody writes
+// into it.
+class CFilesHeldAlone {
+public:
+    CFilesHeldAlone();
+    ~CFilesHeldAlone();
+    CFilesHeldAlone(const CFilesHeldAlone&) = delete;
+    CFilesHeldAlone& operator=(const CFilesHeldAlone&) = delete;
+
+    // False, and nothing held, when another program will not let go of one.
+    bool Hold(const std::vector<std::string>& paths);
+
+private:
+    std::vector<std::unique_ptr<CFileStream>> m_files;
+};
+
 enum class FileMode {
     Read,         // existing file, reading only
     ReadWrite,    // existing file, reading and writing

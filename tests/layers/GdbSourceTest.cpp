@@ -623,22 +623,10 @@ TEST(GdbSource, APackRefusesWhileAnotherProgramKeepsTheLayerOpen)
     const FileRetryPolicy saved = GetFileRetryPolicy();
     GetFileRetryPolicy().lockTries = 2;
     GetFileRetryPolicy().lockWait = std::chrono::milliseconds(1);
-    int ready[2], done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        CGdbSource source;
-        const char said = source.Open(path) ? 'y' : 'n';
-        char go = 0;
-        const bool told = ::write(ready[1], &said, 1) == 1 && ::read(done[0], &go, 1) == 1;
-        ::_exit(told ? 0 : 1);
-    }
-    char said = 0;
-    ASSERT_EQ(::read(ready[0], &said, 1), 1);
-    ASSERT_EQ(said, 'y');
     {
+        COtherProgram other;
+        CGdbSource kept;
+        ASSERT_TRUE(other.Start([&] { return kept.Open(path); }));
         CScriptedUserServices ui;
         CGdbSource source;
         ASSERT_TRUE(source.Open(path));
@@ -647,14 +635,8 @@ TEST(GdbSource, APackRefusesWhileAnotherProgramKeepsTheLayerOpen)
         EXPECT_FALSE(FileExists(dir.File("~shared.*")));
         // Still open, and still writable.
         EXPECT_TRUE(AppendWriterLine(source, 1, 0));
+        EXPECT_TRUE(other.Release());
     }
-    const char go = 'g';
-    EXPECT_EQ(::write(done[1], &go, 1), 1);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        ::close(fd);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     // Once the other program has let go, the pack is made.
     CScriptedUserServices ui;
     CGdbSource source;

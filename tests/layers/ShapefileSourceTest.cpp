@@ -53,6 +53,14 @@ std::string NameOf(CFeatureSource& source, int n)
 
 const CMapRect kBox(0, 100, 100, 0);
 
+// A layer the tests overwrite: one point at (1, 1).
+void WriteOnePointLayer(const std::string& path)
+{
+    CShapefileSource source;
+    ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, nullptr));
+    ASSERT_TRUE(source.AppendPoint({1, 1}, true));
+}
+
 } // namespace
 
 TEST(ShapefileSource, WrittenLayersReadBackWithTheirAttributes)
@@ -141,11 +149,7 @@ TEST(ShapefileSource, FailedCreationLeavesTheOldFiles)
 {
     CTempDir dir;
     const std::string path = dir.File("keep.shp");
-    {
-        CShapefileSource source;
-        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, nullptr));
-        ASSERT_TRUE(source.AppendPoint({1, 1}, true));
-    }
+    WriteOnePointLayer(path);
     const std::string before = ReadWholeFile(path) + ReadWholeFile(dir.File("keep.shx")) + ReadWholeFile(dir.File("keep.dbf"));
     {
         CScriptedUserServices ui;
@@ -431,11 +435,7 @@ TEST(ShapefileSource, AnOverwriteWhoseRenameFailsLeavesTheOldFilesAndSaysSo)
             files.push_back(ReadWholeFile(dir.File(name)));
         return files;
     };
-    {
-        CShapefileSource source;
-        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, nullptr));
-        ASSERT_TRUE(source.AppendPoint({1, 1}, true));
-    }
+    WriteOnePointLayer(path);
     WriteWholeFile(dir.File("keep.spx"), "index");
     const std::vector<std::string> before = layerFiles();
     // Every rename of the overwrite fails in turn.
@@ -468,6 +468,43 @@ TEST(ShapefileSource, AnOverwriteWhoseRenameFailsLeavesTheOldFilesAndSaysSo)
         EXPECT_EQ(layerFiles(), before);
         EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"keep.dbf", "keep.shp", "keep.shx", "keep.spx"}));
     }
+}
+
+TEST(ShapefileSource, AnOverwriteWaitsForAnotherProgramToLetGoOfTheLayer)
+{
+    // The other program would go on appending to files that lost their names.
+    CTempDir dir;
+    const std::string path = dir.File("keep.shp");
+    WriteOnePointLayer(path);
+    const std::vector<std::string> names = FilesIn(dir.Path());
+    std::vector<std::string> before;
+    for (const std::string& name : names)
+        before.push_back(ReadWholeFile(dir.File(name)));
+    const auto overwrite = [&]() {
+        CLayerReader writer;
+        return writer.CreateSource(path) && writer.GetSource()->Create(path, CFeatureSource::kPoint, nullptr) &&
+               writer.GetSource()->AppendPoint({2, 2}, true) && writer.GetSource()->AppendPoint({3, 3}, true) &&
+               writer.Close();
+    };
+    {
+        COtherProgram other;
+        CShapefileSource reader;
+        ASSERT_TRUE(other.Start([&] { return reader.Open(path); }));
+        CScriptedUserServices ui;
+        EXPECT_FALSE(overwrite());
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1054});
+        EXPECT_EQ(FilesIn(dir.Path()), names);
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(ReadWholeFile(dir.File(names[i])), before[i]) << names[i];
+        EXPECT_TRUE(other.Release());
+    }
+    // Once it has let go, the layer is overwritten.
+    CScriptedUserServices ui;
+    EXPECT_TRUE(overwrite());
+    EXPECT_TRUE(ui.messages.empty());
+    CShapefileSource reader;
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.GetTable().GetRecordCount(), 2);
 }
 
 TEST(ShapefileSource, ReadersPassOverNullAndEmptyRecordsWithoutLosingStep)

@@ -163,6 +163,41 @@ TEST_F(ResultFilesTest, AWriterThatCouldNotPutItsFilesInPlaceCommitsNothing)
     EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
 }
 
+TEST_F(ResultFilesTest, ALayerAnotherProgramKeepsOpenIsNotReplaced)
+{
+    // The other program would go on appending to files that lost their names.
+    const std::string path = dir.File("zones.gdb");
+    {
+        CLayerReader writer;
+        ASSERT_TRUE(writer.Create(path, CFeatureSource::kPoint));
+        ASSERT_TRUE(writer.GetSource()->AppendPoint({1, 1}, true));
+        ASSERT_TRUE(writer.Close());
+    }
+    const Files before = Folder();
+    const auto replace = [&]() {
+        CResultFiles files(path);
+        if (!files.Reserve())
+            return false;
+        Write(files, {"gdb", "vec", "dbf"}, "new");
+        return files.Commit();
+    };
+    {
+        COtherProgram other;
+        CLayerReader reader;
+        ASSERT_TRUE(other.Start([&] { return reader.Open(path); }));
+        CScriptedUserServices ui;
+        EXPECT_FALSE(replace());
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1054});
+        EXPECT_EQ(Folder(), before);
+        EXPECT_TRUE(other.Release());
+    }
+    // Once it has let go, the layer is replaced.
+    CScriptedUserServices ui;
+    EXPECT_TRUE(replace());
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ReadWholeFile(path), "new.gdb");
+}
+
 TEST_F(ResultFilesTest, TwoWritersOfOneNameWriteApart)
 {
     CResultFiles first(dir.File("zones.gdb"));

@@ -280,6 +280,54 @@ bool CChildProcesses::WaitAll()
     return m_allSucceeded;
 }
 
+COtherProgram::~COtherProgram()
+{
+    Release();
+}
+
+bool COtherProgram::Start(const std::function<bool()>& open)
+{
+    int ready[2], done[2];
+    if (::pipe(ready) != 0)
+        return false;
+    if (::pipe(done) != 0) {
+        ::close(ready[0]);
+        ::close(ready[1]);
+        return false;
+    }
+    m_child = ::fork();
+    if (m_child == 0) {
+        ::close(ready[0]);
+        ::close(done[1]);
+        const char said = open() ? 'y' : 'n';
+        char go = 0;
+        const bool told = ::write(ready[1], &said, 1) == 1;
+        // The parent's end closing, or its going, ends the wait.
+        (void)::read(done[0], &go, 1);
+        ::_exit(told && said == 'y' ? 0 : 1); // no test teardown, no exit handlers of the parent's
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    m_done = done[1];
+    char said = 0;
+    const bool opened = m_child > 0 && ::read(ready[0], &said, 1) == 1 && said == 'y';
+    ::close(ready[0]);
+    return opened;
+}
+
+bool COtherProgram::Release()
+{
+    if (m_done >= 0)
+        ::close(m_done);
+    m_done = -1;
+    if (m_child <= 0)
+        return false;
+    int status = 0;
+    const bool ended = ::waitpid(m_child, &status, 0) == m_child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m_child = -1;
+    return ended;
+}
+
 bool KilledInCommitAfter(int renames, const std::function<void()>& work)
 {
     CChildProcesses child;

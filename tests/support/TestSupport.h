@@ -149,6 +149,26 @@ private:
     bool m_allSucceeded = true;
 };
 
+// Another program that keeps something open: open runs in a child, which
+// keeps what it opened until Release (or the object goes). open must not
+// use the test macros.
+class COtherProgram {
+public:
+    COtherProgram() = default;
+    ~COtherProgram();
+    COtherProgram(const COtherProgram&) = delete;
+    COtherProgram& operator=(const COtherProgram&) = delete;
+
+    // False when no child could be made or open answered false.
+    bool Start(const std::function<bool()>& open);
+    // The child lets go and ends; true when it ended well.
+    bool Release();
+
+private:
+    pid_t m_child = -1;
+    int m_done = -1; // the child ends once this closes
+};
+
 // Runs work in a child that ends, as a kill would, once a file replacement
 // it commits has made the given number of renames (platform/FileReplacement.h);
 // false when the child did not end there.
