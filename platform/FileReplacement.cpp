@@ -139,11 +139,13 @@ bool TryLockWhole(int fd)
     return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
-bool WriteAll(int fd, const std::string& text)
+// Runs io(done), which moves bytes from done on, until all size bytes moved.
+template <typename Io>
+bool MoveAll(size_t size, Io io)
 {
     size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        const ssize_t n = io(done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -153,22 +155,20 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+bool WriteAll(int fd, const std::string& text)
+{
+    return MoveAll(text.size(), [&](size_t done) { return ::write(fd, text.data() + done, text.size() - done); });
+}
+
 bool ReadAll(int fd, std::string& text)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0 || st.st_size > kMaxJournalSize)
         return false;
     text.resize(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return MoveAll(text.size(), [&](size_t done) {
+        return ::pread(fd, text.data() + done, text.size() - done, static_cast<off_t>(done));
+    });
 }
 
 // The journals of a commit, each written whole under another name, locked,
