@@ -266,12 +266,12 @@ bool Finish(const CJournal& journal)
         if (entry.from.empty() ? Exists(entry.to) : Exists(entry.from))
             placed = false;
     bool whole = true;
-    std::set<std::string> files, old;
+    std::set<std::string> folders, old;
     for (const CJournal::CEntry& entry : journal.entries)
         if (!entry.backup.empty())
             old.insert(entry.to);
     for (const CJournal::CEntry& entry : journal.entries) {
-        files.insert(entry.to);
+        folders.insert(FolderPart(entry.to));
         if (placed) {
             if (!entry.backup.empty())
                 ::unlink(entry.backup.c_str());
@@ -282,8 +282,8 @@ bool Finish(const CJournal& journal)
             whole = false; // no file of that name was there before
         }
     }
-    for (const std::string& file : files)
-        SyncFolderOf(file);
+    for (const std::string& folder : folders)
+        SyncFolderOf(folder);
     return whole;
 }
 
@@ -409,9 +409,9 @@ bool CFileReplacement::Commit()
     }
     std::set<std::string> folders;
     for (const CJournal::CEntry& entry : journal.entries)
-        folders.insert(entry.to);
-    for (const std::string& file : folders)
-        SyncFolderOf(file);
+        folders.insert(FolderPart(entry.to));
+    for (const std::string& folder : folders)
+        SyncFolderOf(folder);
     AtCommitPoint(renames);
     // The backups before the journal: a program ended between the two has
     // its journal finish the change, and leaves no backups behind.
