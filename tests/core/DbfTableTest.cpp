@@ -684,10 +684,7 @@ TEST(DbfTable, SeveralProgramsAppendingToOneTableKeepEveryRecordOnce)
         table.SetField(2, "replace me");
         ASSERT_TRUE(table.WriteRecord());
     }
-    // Contended locks are waited for, as long as it takes.
-    FileRetryPolicy& policy = GetFileRetryPolicy();
-    const int savedTries = policy.lockTries;
-    policy.lockTries = 1000000;
+    CPatientLocks patient;
 
     constexpr int kWriters = 4;
     constexpr int kEach = 400;
@@ -747,7 +744,6 @@ TEST(DbfTable, SeveralProgramsAppendingToOneTableKeepEveryRecordOnce)
         }
     } while (children.AnyRunning());
     EXPECT_TRUE(children.WaitAll());
-    policy.lockTries = savedTries;
     EXPECT_GT(opens, 0);
     EXPECT_TRUE(services.messages.empty());
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -464,8 +463,7 @@ TEST(GdbSource, HeldWritesReachTheFilesInBlocksAndShowOnceTheHoldEnds)
     MakeWriterLayer(path);
     const std::string vecBefore = ReadWholeFile(dir.File("l.vec"));
     // A reader does not wait for the writer's hold here.
-    const FileRetryPolicy saved = GetFileRetryPolicy();
-    GetFileRetryPolicy().lockTries = 1;
+    const CLockRetries once(1);
     CScriptedUserServices services;
 
     CGdbSource writer;
@@ -506,7 +504,6 @@ TEST(GdbSource, HeldWritesReachTheFilesInBlocksAndShowOnceTheHoldEnds)
     writer.Close();
     EXPECT_EQ(ReadWriterLines(path, objects, false), "");
     EXPECT_EQ(objects.size(), 3041u);
-    GetFileRetryPolicy() = saved;
     EXPECT_TRUE(services.messages.empty());
 }
 
@@ -620,9 +617,7 @@ TEST(GdbSource, APackRefusesWhileAnotherProgramKeepsTheLayerOpen)
     const std::string path = dir.File("shared.gdb");
     MakeWriterLayer(path);
     const std::string vecBefore = ReadWholeFile(dir.File("shared.vec"));
-    const FileRetryPolicy saved = GetFileRetryPolicy();
-    GetFileRetryPolicy().lockTries = 2;
-    GetFileRetryPolicy().lockWait = std::chrono::milliseconds(1);
+    const CLockRetries impatient(2);
     {
         COtherProgram other;
         CGdbSource kept;
@@ -642,7 +637,6 @@ TEST(GdbSource, APackRefusesWhileAnotherProgramKeepsTheLayerOpen)
     CGdbSource source;
     ASSERT_TRUE(source.Open(path));
     EXPECT_TRUE(source.Pack());
-    GetFileRetryPolicy() = saved;
     EXPECT_TRUE(ui.messages.empty());
     std::vector<std::pair<int, int>> objects;
     ASSERT_EQ(ReadWriterLines(path, objects, false), "");

@@ -10,23 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
-
-// Contended locks waited for as long as it takes, looked at often.
-class CPatientLocks {
-public:
-    CPatientLocks() : m_saved(GetFileRetryPolicy())
-    {
-        GetFileRetryPolicy().lockTries = 1000000;
-        GetFileRetryPolicy().lockWait = std::chrono::milliseconds(2);
-    }
-    ~CPatientLocks() { GetFileRetryPolicy() = m_saved; }
-
-private:
-    FileRetryPolicy m_saved;
-};
 
 // Attribute fields of the test layers: a name and a number.
 inline std::vector<CDbfFieldInfo> TestFields()

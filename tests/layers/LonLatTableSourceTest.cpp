@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <optional>
@@ -449,9 +448,7 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
     CTempDir dir;
     const std::string path = dir.File("shared.trk");
     MakeTable(path, kNumeric, {{"base", "0", "0"}});
-    FileRetryPolicy& policy = GetFileRetryPolicy();
-    const int savedTries = policy.lockTries;
-    policy.lockTries = 1000000; // contended locks are waited for
+    CPatientLocks patient;
 
     constexpr int kWriters = 3;
     constexpr int kEach = 300;
@@ -504,7 +501,6 @@ TEST(LonLatTableSource, SeveralProgramsAppendingPointsKeepEveryPointOnce)
         }
     } while (children.AnyRunning());
     EXPECT_TRUE(children.WaitAll());
-    policy.lockTries = savedTries;
     EXPECT_GT(opens, 0);
     EXPECT_TRUE(services.messages.empty());
 
@@ -522,9 +518,7 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
     CTempDir dir;
     const std::string path = dir.File("shared.trk");
     MakeTable(path, kNumeric, {{"base", "0", "0"}});
-    const FileRetryPolicy saved = GetFileRetryPolicy();
-    GetFileRetryPolicy().lockTries = 1000000; // contended locks are waited for
-    GetFileRetryPolicy().lockWait = std::chrono::milliseconds(2);
+    CPatientLocks patient;
     // Writers 1 and 2 keep the table open while they append; 3 and 4 open
     // it for every point. Another program packs it again and again meanwhile.
     constexpr int kWriters = 4;
@@ -558,7 +552,6 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
         return services.messages.empty();
     }));
     EXPECT_TRUE(children.WaitAll());
-    GetFileRetryPolicy() = saved;
 
     ExpectEveryPointOnce(path, kWriters, kEach);
     EXPECT_TRUE(services.messages.empty());

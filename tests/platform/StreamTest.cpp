@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <map>
 
 #include <filesystem>
@@ -149,9 +148,7 @@ TEST(FileStream, OpenersShareAHoldThatAReplacementMustHaveAlone)
     CTempDir dir;
     const std::string path = dir.File("t.dbf");
     WriteWholeFile(path, "old");
-    const FileRetryPolicy saved = GetFileRetryPolicy();
-    GetFileRetryPolicy().lockTries = 2;
-    GetFileRetryPolicy().lockWait = std::chrono::milliseconds(1);
+    const CLockRetries impatient(2);
     auto a = CFileStream::OpenShared(path);
     auto b = CFileStream::OpenShared(path);
     ASSERT_TRUE(a && b);
@@ -173,7 +170,6 @@ TEST(FileStream, OpenersShareAHoldThatAReplacementMustHaveAlone)
     char text[3] = {};
     EXPECT_TRUE(c->ReadExact(text, 3));
     EXPECT_EQ(std::string(text, 3), "new");
-    GetFileRetryPolicy() = saved;
 }
 
 TEST(FileReplacement, FilesReplacedTogetherOrNotAtAll)

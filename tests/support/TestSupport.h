@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/Stream.h"
 #include "platform/UserServices.h"
 
+#include <chrono>
 #include <csignal>
 #include <deque>
 #include <functional>
@@ -82,6 +84,30 @@ public:
 private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
+};
+
+// Locks tried so many times, so far apart, for the object's lifetime; the
+// policy comes back however the test ends.
+class CLockRetries {
+public:
+    explicit CLockRetries(int tries, std::chrono::milliseconds wait = std::chrono::milliseconds(1))
+        : m_saved(GetFileRetryPolicy())
+    {
+        GetFileRetryPolicy().lockTries = tries;
+        GetFileRetryPolicy().lockWait = wait;
+    }
+    ~CLockRetries() { GetFileRetryPolicy() = m_saved; }
+    CLockRetries(const CLockRetries&) = delete;
+    CLockRetries& operator=(const CLockRetries&) = delete;
+
+private:
+    FileRetryPolicy m_saved;
+};
+
+// Contended locks waited for as long as it takes, looked at often.
+class CPatientLocks : public CLockRetries {
+public:
+    CPatientLocks() : CLockRetries(1000000, std::chrono::milliseconds(2)) {}
 };
 
 // User services that record every message and answer from a script.
