@@ -384,6 +384,8 @@ CDocCommands::Result CDocCommands::AttachTo(CLayer& layer, CFeatureSource& sourc
     return kDone;
 }
 
+namespace {
+
 // "HATCH (4), TEXT (2)": what a drawing's readers went by; empty for
 // other sources, which read every object of their kind.
 std::string PassedOverText(const CFeatureSource& source)
@@ -409,6 +411,8 @@ void ReportImport(const std::string& path, int imported, const std::string& pass
         text += "\n" + LoadStringArg(kObjectsPassedOver, passedOver);
     AppMessageBox(text, MB_OK | MB_ICONINFORMATION, static_cast<unsigned>(id));
 }
+
+} // namespace
 
 CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, const std::string& sourcePath)
 {

@@ -96,7 +96,6 @@ private:
 
     int m_vertex = -1;
     bool m_dragging = false;
-    bool m_dragMoved = false;
     CPoint m_press;
     bool m_started = false;
 };

@@ -65,7 +65,6 @@ private:
     // the hit distance of the press: the one a drag moves.
     void FindPointToMove(unsigned flags, int x, int y);
     CRect MoveMarkRect() const;
-    void ShowName();
 
     std::vector<CSelected> m_selection;
     Gesture m_gesture = Gesture::kNone;

@@ -98,7 +98,10 @@ int CMapLinks::AddMapLink(const std::string& mapPath)
 
     // A name free in both folders, so the new link shadows no other.
     std::string fileName = plainTitle + ".mln";
-    for (int n = 2; HasLinkFile(GetUserFolder(), fileName) || HasLinkFile(GetProgramFolder(), fileName); ++n)
+    std::vector<std::string> taken = FindMatchingFiles(GetUserFolder() + "*.mln");
+    const std::vector<std::string> programLinks = FindMatchingFiles(GetProgramFolder() + "*.mln");
+    taken.insert(taken.end(), programLinks.begin(), programLinks.end());
+    for (int n = 2; Contains(taken, fileName); ++n)
         fileName = plainTitle + "_" + std::to_string(n) + ".mln";
 
     const std::string relative = MakeRelativePath(mapPath, GetProgramFolder());

@@ -377,12 +377,33 @@ TEST(PngDecoder, DamagedFilesFailWithTheLibrarysReason)
     const std::string good = WritePng(f);
     ASSERT_FALSE(good.empty());
 
-    // Every cut short file fails, and says why.
-    for (std::size_t size = 0; size < good.size(); ++size) {
-        CxImage image;
-        const std::string reason = Decoded(good.substr(0, size), image);
-        ASSERT_NE(reason, "") << size;
-        EXPECT_FALSE(image.IsValid());
+    // Every cut short file fails, and says why: pictures with alpha too,
+    // whose rows are read apart (an interlaced one all kept till the last pass).
+    struct Cut {
+        int colourType;
+        bool interlaced;
+    };
+    for (const Cut c : {Cut{PNG_COLOR_TYPE_RGB, false}, Cut{PNG_COLOR_TYPE_RGB_ALPHA, false},
+                        Cut{PNG_COLOR_TYPE_RGB_ALPHA, true}, Cut{PNG_COLOR_TYPE_GRAY_ALPHA, true}}) {
+        PngFixture cut = f;
+        cut.colourType = c.colourType;
+        cut.interlaced = c.interlaced;
+        const int channels = c.colourType == PNG_COLOR_TYPE_RGB ? 3 : c.colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 2;
+        cut.pixel = [channels](int x, int y) {
+            // Grey and alpha take the first and the last.
+            const std::vector<unsigned> rgba{unsigned(x * 40), unsigned(y * 50), 7, unsigned(x * y * 9)};
+            return channels == 2 ? std::vector<unsigned>{rgba[0], rgba[3]}
+                                 : std::vector<unsigned>(rgba.begin(), rgba.begin() + channels);
+        };
+        const std::string whole = WritePng(cut);
+        ASSERT_FALSE(whole.empty());
+        for (std::size_t size = 0; size < whole.size(); ++size) {
+            CxImage image;
+            const std::string reason = Decoded(whole.substr(0, size), image);
+            ASSERT_NE(reason, "") << c.colourType << "/" << c.interlaced << " " << size;
+            EXPECT_FALSE(image.IsValid());
+            EXPECT_FALSE(image.AlphaIsValid());
+        }
     }
     CxImage image;
     EXPECT_EQ(Decoded("", image), "Read Error");
