@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/gps/RunEvents.h"
 #include "tests/support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -13,30 +14,12 @@
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
-#include <functional>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-// Runs this thread's events until the condition holds, however long that
-// takes: a machine under load is slow, not wrong. The condition must be
-// one that this thread's events (or a wake-up posted to it) change.
-inline void RunEventsUntil(const std::function<bool()>& condition)
-{
-    while (!condition())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// Runs this thread's events until those posted so far have run.
-inline void RunPostedEvents()
-{
-    bool reached = false;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [&reached] { reached = true; }, Qt::QueuedConnection);
-    RunEventsUntil([&reached] { return reached; });
-}
 
 // A session bus of the test's own: a dbus-daemon listening in a temporary
 // folder, ended (and waited for) when the object goes. Calls go through a

@@ -23,6 +23,7 @@
 #include "shell/widgets/ControlIds.h"
 #include "shell/widgets/MainFrameBars.h"
 #include "shell/widgets/MapFrame.h"
+#include "tests/gps/RunEvents.h"
 #include "tests/shell/FakeGps.h"
 
 #include <QAbstractButton>
@@ -223,10 +224,10 @@ TEST_F(GpsWindowsAppTest, AnUnpluggedReceiverIsToldOnceAndStartsAgain)
     EXPECT_FALSE(IsEnabled(30303));
     EXPECT_TRUE(IsEnabled(30305));
 
+    // The reader thread hears the hang-up whenever the machine lets it.
     ::close(master);
-    ASSERT_TRUE(WaitFor([&] { return !shown.empty(); }));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    RunEventsUntil([&] { return !shown.empty(); });
+    RunPostedEvents();
     EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Ryšys su GPS imtuvu nutrūko. Stebėjimas baigtas: "
                                                            "prijungę imtuvą, vėl pasirinkite \"Pradėti stebėjimą\".")});
     EXPECT_FALSE(receiver.IsOpen());

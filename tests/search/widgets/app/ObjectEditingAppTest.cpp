@@ -3,7 +3,7 @@
 // "Adresai", a street's vertex moved, new lines and areas, and the tools
 // refused on a layer whose objects may not be edited. Every change is
 // read back from the files.
-#include "tests/shell/widgets/app/AppFixture.h"
+#include "tests/search/widgets/app/DemoCopyFixture.h"
 
 #include "core/DbfTable.h"
 #include "core/Shape.h"
@@ -95,44 +95,16 @@ std::map<int, std::vector<CMapPoint>> FileObjects(const CLayer& layer)
     return objects;
 }
 
-class ObjectEditingAppTest : public CAppFixture {
+class ObjectEditingAppTest : public CDemoCopyFixture {
 protected:
-    ObjectEditingAppTest()
-    {
-        InstallMainFrameBars();
-        InstallSearchDialogs(app);
-        InstallObjectEditing();
-        CDemoOptions options;
-        options.streets = 40;
-        std::string error;
-        EXPECT_TRUE(MakeDemoMap(mapDir.Path(), options, error)) << error;
-    }
+    ObjectEditingAppTest() { InstallObjectEditing(); }
     ~ObjectEditingAppTest() override
     {
         Stop();
         SetEditToolMaker(nullptr);
-        MainFrameHooks().makeBars = nullptr;
-        MainFrameHooks().makeObjectInfo = nullptr;
-        CMapFrame::Hooks().boxes = {};
         MapToolMode = 0;
     }
 
-    CMapFrame* MapWindow() const { return dynamic_cast<CMapFrame*>(frame->ActiveChild()); }
-    QWidget* ViewWidget() const { return MapWindow()->GetViewWidget(); }
-    CDrelView& View() const { return *MapWindow()->GetMapView(); }
-    CDrelDoc& Document() const { return *frame->GetActiveMapDocument(); }
-    void Settle()
-    {
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-    }
-    bool StartOnCopy()
-    {
-        if (!Start({mapDir.File(CDemoMapWriter::kMapFile)}) || !MapWindow())
-            return false;
-        Settle();
-        return true;
-    }
     // The layer of the name (UTF-8), selected in the legend.
     CLayer* Select(const char* name)
     {
@@ -216,8 +188,6 @@ protected:
             }
         return QPoint();
     }
-
-    CTempDir mapDir;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 // placemark made from the view's context menu through the point
 // information dialog, and an address record edited through the address
 // entry and the record form.
-#include "tests/shell/widgets/app/AppFixture.h"
+#include "tests/search/widgets/app/DemoCopyFixture.h"
 
 #include "core/DbfTable.h"
 #include "layers/Layer.h"
@@ -49,44 +49,7 @@ void WhenModalShows(int id, std::function<void(QWidget&)> look, bool& looked)
     timer->start(10);
 }
 
-class RecordEditAppTest : public CAppFixture {
-protected:
-    RecordEditAppTest()
-    {
-        InstallMainFrameBars();
-        InstallSearchDialogs(app);
-        CDemoOptions options;
-        options.streets = 40;
-        std::string error;
-        EXPECT_TRUE(MakeDemoMap(mapDir.Path(), options, error)) << error;
-    }
-    ~RecordEditAppTest() override
-    {
-        Stop();
-        MainFrameHooks().makeBars = nullptr;
-        MainFrameHooks().makeObjectInfo = nullptr;
-        CMapFrame::Hooks().boxes = {};
-    }
-
-    CMapFrame* MapWindow() const { return dynamic_cast<CMapFrame*>(frame->ActiveChild()); }
-    QWidget* ViewWidget() const { return MapWindow()->GetViewWidget(); }
-    CDrelView& View() const { return *MapWindow()->GetMapView(); }
-    CDrelDoc& Document() const { return *frame->GetActiveMapDocument(); }
-    void Settle()
-    {
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-    }
-    bool StartOnCopy()
-    {
-        if (!Start({mapDir.File(CDemoMapWriter::kMapFile)}) || !MapWindow())
-            return false;
-        Settle();
-        return true;
-    }
-
-    CTempDir mapDir;
-};
+class RecordEditAppTest : public CDemoCopyFixture {};
 
 TEST_F(RecordEditAppTest, APlacemarkMadeFromTheContextMenuIsKeptAndDrawn)
 {
