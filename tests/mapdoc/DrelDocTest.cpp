@@ -341,8 +341,9 @@ TEST(DrelDoc, ANewMapInDegreesMeasuresAsItWillWhenReopened)
     for (const Case& c : cases) {
         CDrelDoc doc;
         doc.SetMapUnits(kUnitsDegrees);
-        if (c.first)
+        if (c.first) {
             ASSERT_NE(doc.AddLayerFromFile(dir.File(c.first), CDrelDoc::kVectorFile), nullptr);
+        }
         EXPECT_DOUBLE_EQ(doc.GetMetresPerDegreeX(), c.x) << (c.first ? c.first : "no layer");
         EXPECT_DOUBLE_EQ(doc.GetMetresPerDegreeY(), c.y) << (c.first ? c.first : "no layer");
         const auto again = reopened(doc);

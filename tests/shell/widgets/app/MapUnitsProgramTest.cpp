@@ -111,8 +111,9 @@ TEST_F(MapUnitsProgramTest, TheDemosSightsAndTrackLandInTheMapsUnits)
         CLayerReader reader;
         EXPECT_EQ(sightsCopy->HitTest(atSight, reader, view), 0);
         const CPoint fixPixel = view.MapToClient(atFix);
-        if (picture.rect().contains(fixPixel.x, fixPixel.y))
+        if (picture.rect().contains(fixPixel.x, fixPixel.y)) {
             EXPECT_TRUE(IsRed(picture.pixel(fixPixel.x, fixPixel.y))) << "the track's first fix";
+        }
         view.ZoomToRect(CMapRect(atFix.x - half, atFix.y + half, atFix.x + half, atFix.y - half), 0);
         CLayerReader trackReader;
         EXPECT_EQ(trackCopy->HitTest(atFix, trackReader, view), 0);
