@@ -120,6 +120,8 @@ CMapChooserDialog::CMapChooserDialog(CMapLinks& links, int viewType, QWidget* pa
     m_details->setAllColumnsShowFocus(true);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_details)}) {
         view->setSelectionMode(QAbstractItemView::SingleSelection);
+        // One selection serves both lists: a link is its whole row.
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         view->installEventFilter(this);
@@ -228,8 +230,9 @@ void CMapChooserDialog::SetView(MapListView view)
 
 int CMapChooserDialog::GetSelectedItem() const
 {
-    const QModelIndexList rows = m_icons->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : rows.front().row();
+    // The icon views select the title alone, not the whole row.
+    const QModelIndexList selected = m_icons->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.front().row();
 }
 
 void CMapChooserDialog::SelectItem(int item)

@@ -238,6 +238,66 @@ TEST_F(MapChooserDialogTest, ViewModesPressTheirButtonAndCheckTheirMenuEntry)
     EXPECT_TRUE(Button(kCmdLarge)->isChecked());
 }
 
+// What a user does with the mouse, in each view: a click selects a link,
+// which "Atverti" and "Pašalinti" then act on; a double click opens one.
+TEST_F(MapChooserDialogTest, AClickedLinkOpensAndGoesInEveryView)
+{
+    const struct {
+        int viewType;
+        const char* shot;
+    } views[] = {
+        {kMapListLargeIcons, "map-chooser-large-icons-clicked"},
+        {kMapListSmallIcons, "map-chooser-small-icons-clicked"},
+        {kMapListDetails, "map-chooser-details-clicked"},
+    };
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.viewType);
+        links.LoadMapLinks();
+        Open(view.viewType);
+        auto* list = qobject_cast<QAbstractItemView*>(
+            dialog->findChild<QStackedWidget*>(QStringLiteral("1014"))->currentWidget());
+        ASSERT_TRUE(list);
+        // The lists lay their items out once the events come round.
+        const auto linkAt = [&](int row) {
+            const QModelIndex index = dialog->GetModel()->index(row, 0);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !list->visualRect(index).isEmpty(); }));
+            return list->visualRect(index).center();
+        };
+        EXPECT_FALSE(Button(IDOK)->isEnabled());
+        EXPECT_FALSE(Button(kCmdRemove)->isEnabled());
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, linkAt(1));
+        EXPECT_EQ(dialog->GetSelectedItem(), 1);
+        EXPECT_TRUE(Button(IDOK)->isEnabled());
+        EXPECT_TRUE(Button(kCmdRemove)->isEnabled());
+        QMenu* menu = Menu();
+        ASSERT_TRUE(menu);
+        for (const int id : {kCmdOpen, kCmdRemove, kCmdRename})
+            EXPECT_TRUE(Entry(menu, id)->isEnabled()) << id;
+        SaveScreenshot(*dialog, view.shot);
+
+        user.answers = {IDYES};
+        Button(kCmdRemove)->click();
+        EXPECT_EQ(Rows(), (Texts{"Kaunas | Kaunas.map | 0", "Vilnius | Vilnius.map | 1"}));
+        EXPECT_EQ(links.GetCount(), 2);
+
+        // The link clicked is the one opened, by the button or a double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, linkAt(0));
+        EXPECT_EQ(dialog->GetSelectedItem(), 0);
+        // A double click: a click, then the second press as the double click.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, linkAt(1));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, linkAt(1));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->result(), IDOK);
+        EXPECT_EQ(dialog->GetChosenLink(), 1);
+        EXPECT_EQ(links.GetTitle(1), "Vilnius");
+
+        // The link removed comes back for the next view.
+        WriteWholeFile(dir.File("user/Klaipeda.mln"),
+                       "[MapLink]\r\nTitle=Klaipeda\r\nPath=" + dir.File("Klaipeda") + ".map\r\n");
+    }
+}
+
 TEST_F(MapChooserDialogTest, TheListFollowsTheDialogsSize)
 {
     Open(kMapListDetails);
