@@ -61,9 +61,7 @@ CLayer* CNewResultLayer::End(EOperationEnd end, std::unique_ptr<CLayer> layer)
     }
     if (!layer)
         layer = std::make_unique<CLayer>(m_choice.name, m_choice.path, m_choice.type);
-    CMapRect extent;
-    if (layer->GetExtent(extent) && extent.IsValid())
-        layer->SetExtent(extent);
+    layer->RefreshStoredExtent();
     CLayer* added = layer.get();
     m_document.AddLayer(std::move(layer), true);
     m_document.GrowMapExtent(*added);

@@ -228,6 +228,10 @@ public:
     // ".gdb" or ".dbf", or a track.
     bool IsTableFormat() const;
     bool IsDbfLayer() const;
+    // A point layer read from a dBASE table of coordinates. Its file keeps
+    // no extent: the one stored stays unbounded, so points added or moved
+    // later are drawn wherever they lie, and GetExtent reads its points.
+    bool IsPointTable() const { return m_type == kPoint && IsDbfLayer(); }
     bool IsVectorType() const { return IsVectorType(m_type); }
     static bool IsVectorType(int type);
     // Shows message 1044 and answers true when the data file is read-only.
@@ -241,11 +245,16 @@ public:
     // The files of the layer.
     // The extent of the data: of a layer made of many files the union of
     // its files' usable extents (stored ones as they are, the rest read);
-    // of vector, raster and grid files what the file says. False for
-    // groups, tracks, other types and files that cannot be read. What a
-    // file says while it opens is shown once for each path, as its
+    // of vector, raster and grid files what the file says, of a file that
+    // keeps none (a point table) the box of its points, which come through
+    // the map's transform when they are kept in degrees (null: as stored).
+    // False for groups, tracks, other types and files that cannot be read.
+    // What a file says while it opens is shown once for each path, as its
     // drawing shows it (ShouldReportOpenProblem).
-    bool GetExtent(CMapRect& extent);
+    bool GetExtent(CMapRect& extent, const CCoordConverter* toMap = nullptr);
+    // The stored extent becomes what GetExtent reads when that is usable,
+    // except a point table's, which stays unbounded (IsPointTable).
+    void RefreshStoredExtent();
     // Empty data files of the layer's type at its path.
     bool CreateDataFiles() const;
     // The folder of the data file, ending with its separator.
@@ -344,7 +353,7 @@ public:
 
 private:
     // The extent the one file of m_path says it has; whether it opened.
-    bool ReadFileExtent(CMapRect& extent, bool& opened) const;
+    bool ReadFileExtent(CMapRect& extent, bool& opened, const CCoordConverter* toMap) const;
 
     std::vector<std::string> m_hiddenFields;
     CStringMap m_fieldAliases;

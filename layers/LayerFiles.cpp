@@ -84,7 +84,7 @@ CLayer::COneFileScope::~COneFileScope()
     m_layer.SetFlags(m_flags);
 }
 
-bool CLayer::GetExtent(CMapRect& extent)
+bool CLayer::GetExtent(CMapRect& extent, const CCoordConverter* toMap)
 {
     extent = kUnboundedExtent;
     if (m_flags & kGroup)
@@ -98,7 +98,7 @@ bool CLayer::GetExtent(CMapRect& extent)
             CMapRect own = entry.extent;
             if (IsUnbounded(own)) {
                 scope.SetFile(entry.path);
-                if (!GetExtent(own))
+                if (!GetExtent(own, toMap))
                     return false;
             }
             if (IsUnbounded(own) || !own.IsValid())
@@ -116,14 +116,21 @@ bool CLayer::GetExtent(CMapRect& extent)
     // tells it, not at every extent asked for.
     CHeldMessages held;
     bool opened = false;
-    const bool read = ReadFileExtent(extent, opened);
+    const bool read = ReadFileExtent(extent, opened, toMap);
     held.Release();
     if ((opened || !held.Messages().empty()) && ShouldReportOpenProblem(m_path, !held.Messages().empty()))
         held.Show();
     return read;
 }
 
-bool CLayer::ReadFileExtent(CMapRect& extent, bool& opened) const
+void CLayer::RefreshStoredExtent()
+{
+    CMapRect extent;
+    if (!IsPointTable() && GetExtent(extent) && extent.IsValid())
+        m_extent = extent;
+}
+
+bool CLayer::ReadFileExtent(CMapRect& extent, bool& opened, const CCoordConverter* toMap) const
 {
     switch (m_type) {
     case kPoint:
@@ -131,7 +138,10 @@ bool CLayer::ReadFileExtent(CMapRect& extent, bool& opened) const
     case kArea: {
         CLayerReader reader;
         opened = reader.Open(m_path);
-        return opened && reader.GetSource()->GetExtent(extent);
+        if (!opened)
+            return false;
+        reader.GetSource()->SetReadConverter(toMap);
+        return ReadObjectExtent(*reader.GetSource(), extent);
     }
     case kRaster:
         opened = ReadRasterExtent(m_path, extent);

@@ -511,9 +511,7 @@ CDocCommands::Result CDocCommands::ImportAsciiGridFile(const std::string& asciiP
 
 void CDocCommands::RefreshExtent(CLayer& layer)
 {
-    CMapRect extent;
-    if (layer.GetExtent(extent) && extent.IsValid())
-        layer.SetExtent(extent);
+    layer.RefreshStoredExtent();
 }
 
 // ---------------------------------------------------------------- groups

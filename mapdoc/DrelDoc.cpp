@@ -685,8 +685,9 @@ bool CDrelDoc::GetLayersExtent(CMapRect& extent)
         CMapRect own = layer->GetExtent();
         if (!own.IsValid() || own == CLayer::kUnboundedExtent || layer->HasFlag(CLayer::kManyFiles)) {
             CMapRect computed;
-            if (LayerDataAccess().ComputeLayerExtent(*layer, computed)) {
-                layer->SetExtent(computed);
+            if (LayerDataAccess().ComputeLayerExtent(*layer, computed, GetGeoToMapConverter())) {
+                if (!layer->IsPointTable())
+                    layer->SetExtent(computed);
                 own = computed;
             }
         }
@@ -814,10 +815,15 @@ CLayer* CDrelDoc::AddLayerFromFile(const std::string& path, int kind, const std:
     return added;
 }
 
-bool CDrelDoc::GrowMapExtent(const CLayer& layer)
+bool CDrelDoc::GrowMapExtent(CLayer& layer)
 {
-    const CMapRect& extent = layer.GetExtent();
-    if (!IsUsableExtent(extent) || !m_settings.autoRecalcMapExtent)
+    if (!m_settings.autoRecalcMapExtent)
+        return false;
+    CMapRect extent = layer.GetExtent();
+    // A point table keeps no extent: its points give it.
+    if (layer.IsPointTable() && !LayerDataAccess().ComputeLayerExtent(layer, extent, GetGeoToMapConverter()))
+        return false;
+    if (!IsUsableExtent(extent))
         return false;
     CMapRect& limits = m_settings.limits;
     const CMapRect before = limits;
@@ -886,7 +892,7 @@ constexpr char kPlacemarksFileBase[] = "MyWpt";
 
 bool IsPlacemarkLayer(const CLayer* layer)
 {
-    return layer && layer->GetType() == CLayer::kPoint && layer->IsDbfLayer();
+    return layer && layer->IsPointTable();
 }
 
 } // namespace

@@ -118,9 +118,10 @@ public:
     // Adds an existing data file as a layer named after it (or name) and
     // grows the map extent; null when the file could not be read.
     CLayer* AddLayerFromFile(const std::string& path, int kind, const std::string& name = {});
-    // With AutoRecalcMapExtent set, the map extent takes in the layer's;
-    // true (modified, hint 7) when it changed.
-    bool GrowMapExtent(const CLayer& layer);
+    // With AutoRecalcMapExtent set, the map extent takes in the layer's
+    // (a point table's read from its points); true (modified, hint 7) when
+    // it changed.
+    bool GrowMapExtent(CLayer& layer);
 
     // Layers named in the settings; null after a message when unset,
     // missing or of the wrong type.

@@ -366,7 +366,7 @@ void CDrelView::ZoomToFullExtent()
 int CDrelView::ZoomToLayer(CLayer& layer)
 {
     CMapRect extent;
-    if (!LayerDataAccess().ComputeLayerExtent(layer, extent))
+    if (!LayerDataAccess().ComputeLayerExtent(layer, extent, m_document.GetGeoToMapConverter()))
         return 0;
     if (IsEmptyExtent(extent) || extent == CLayer::kUnboundedExtent)
         return 0;

@@ -36,7 +36,10 @@ public:
         cellKind = grid.GetCellType();
         return true;
     }
-    bool ComputeLayerExtent(CLayer& layer, CMapRect& extent) override { return layer.GetExtent(extent); }
+    bool ComputeLayerExtent(CLayer& layer, CMapRect& extent, const CCoordConverter* toMap) override
+    {
+        return layer.GetExtent(extent, toMap);
+    }
     bool DeleteLayerFiles(CLayer& layer) override { return layer.DeleteFiles(); }
 };
 

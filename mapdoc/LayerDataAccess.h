@@ -4,6 +4,7 @@
 
 #include <string>
 
+class CCoordConverter;
 class CLayer;
 
 // What a vector data file tells when it is opened as a layer.
@@ -24,8 +25,10 @@ public:
     virtual bool ReadRasterExtent(const std::string& path, CMapRect& extent) = 0;
     // The extent and cell kind of an elevation grid file.
     virtual bool ReadGridInfo(const std::string& path, CMapRect& extent, int& cellKind) = 0;
-    // The extent of the layer's data; false for groups, tracks and files that cannot be read.
-    virtual bool ComputeLayerExtent(CLayer& layer, CMapRect& extent) = 0;
+    // The extent of the layer's data (CLayer::GetExtent: points kept in
+    // degrees through the map's transform); false for groups, tracks and
+    // files that cannot be read.
+    virtual bool ComputeLayerExtent(CLayer& layer, CMapRect& extent, const CCoordConverter* toMap) = 0;
     // Deletes the layer's data files, reporting failures to the user.
     virtual bool DeleteLayerFiles(CLayer& layer) = 0;
 };

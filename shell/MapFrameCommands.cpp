@@ -215,8 +215,8 @@ void CMapFrameCommands::Install(CCommandTable& c)
     });
     c.OnUpdate(kCmdZoomToLayer, [this](CCommandState& state) {
         const CLayer* layer = m_frame.GetActiveLayer();
-        state.Enable(layer && !IsGroup(layer) && layer->GetType() != CLayer::kTrack &&
-                     !(layer->GetType() == CLayer::kPoint && layer->IsDbfLayer()));
+        // A point table's extent is that of its points.
+        state.Enable(layer && !IsGroup(layer) && layer->GetType() != CLayer::kTrack);
     });
     c.On(kCmdPack, [this] {
         CLayer* layer = LayerOrMessage();

@@ -1,5 +1,6 @@
 #include "layers/Layer.h"
 
+#include "core/CoordConverter.h"
 #include "core/FileUtil.h"
 #include "layers/LayerReader.h"
 #include "layers/RasterExtentReader.h"
@@ -69,7 +70,8 @@ TEST(LayerFiles, ExtentOfVectorPictureAndGridFilesByType)
     CFakeRasters rasters;
     rasters.extents["foto.tif"] = CMapRect(5, 6, 7, 4);
     MakeShapefile(dir.File("plotai.shp"), CFeatureSource::kArea, {"0 0, 2 0, 2 3"});
-    MakeCoordTable(dir.File("vietos.dbf"), {{24, 55}});
+    MakeCoordTable(dir.File("vietos.dbf"), {{24, 55}, {25.5, 54.25}, {24.5, 54.5}});
+    MakeCoordTable(dir.File("tuscios.dbf"), {});
 
     const struct {
         std::string path;
@@ -81,7 +83,9 @@ TEST(LayerFiles, ExtentOfVectorPictureAndGridFilesByType)
         {points, CLayer::kArea, true, CMapRect(1, 5, 3, 2)}, // the file's extent whatever it holds
         {dir.File("nera.gdb"), CLayer::kLine, false, CLayer::kUnboundedExtent},
         {dir.File("PLOTAI.SHP"), CLayer::kArea, true, CMapRect(0, 3, 2, 0)},
-        {dir.File("vietos.dbf"), CLayer::kPoint, false, CLayer::kUnboundedExtent}, // a table tells none
+        // A table keeps no extent: its points give it.
+        {dir.File("vietos.dbf"), CLayer::kPoint, true, CMapRect(24, 55, 25.5, 54.25)},
+        {dir.File("tuscios.dbf"), CLayer::kPoint, true, CMapRect()},
         {dir.File("foto.tif"), CLayer::kRaster, true, CMapRect(5, 6, 7, 4)},
         {dir.File("kita.tif"), CLayer::kRaster, false, CLayer::kUnboundedExtent},
         {dir.File("aukstis.rmp"), CLayer::kElevation, true, CMapRect(10, 41, 12, 40)},
@@ -96,6 +100,20 @@ TEST(LayerFiles, ExtentOfVectorPictureAndGridFilesByType)
         EXPECT_EQ(layer.GetExtent(extent), c.found);
         EXPECT_EQ(extent, c.extent);
     }
+
+    // Points kept in degrees come through the map's transform; those of a
+    // file that keeps its extent are in the map's units already.
+    class CShifted : public CCoordConverter {
+    public:
+        void ConvertPoint(CMapPoint& point) const override { point = CMapPoint(point.x * 2, point.y + 100); }
+    } toMap;
+    CLayer table("Vietos", dir.File("vietos.dbf"), CLayer::kPoint);
+    CMapRect converted;
+    ASSERT_TRUE(table.GetExtent(converted, &toMap));
+    EXPECT_EQ(converted, CMapRect(48, 155, 51, 154.25));
+    CLayer gdb("Taškai", points, CLayer::kPoint);
+    ASSERT_TRUE(gdb.GetExtent(converted, &toMap));
+    EXPECT_EQ(converted, CMapRect(1, 5, 3, 2));
 
     CLayer group("Grupė", points, CLayer::kPoint);
     group.SetFlag(CLayer::kGroup, true);

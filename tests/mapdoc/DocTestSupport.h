@@ -118,7 +118,7 @@ public:
         std::tie(extent, cellKind) = grid;
         return true;
     }
-    bool ComputeLayerExtent(CLayer& layer, CMapRect& extent) override
+    bool ComputeLayerExtent(CLayer& layer, CMapRect& extent, const CCoordConverter*) override
     {
         extentsAsked.push_back(layer.GetName());
         return Find(layerExtents, layer.GetName(), extent);

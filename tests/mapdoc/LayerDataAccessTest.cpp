@@ -3,6 +3,7 @@
 #include "layers/DtmLayer.h"
 #include "layers/RasterExtentReader.h"
 #include "mapdoc/DrelDoc.h"
+#include "mapdoc/MapSettings.h"
 #include "platform/Path.h"
 #include "tests/layers/LayerFileSupport.h"
 #include "tests/layers/GridTestSupport.h"
@@ -10,6 +11,9 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <string>
 #include <vector>
@@ -118,7 +122,7 @@ TEST(LayerDataAccess, TheDocumentAddsMeasuresAndDeletesRealFiles)
     EXPECT_EQ(grid->Files()[0].extent, CMapRect(10, 50, 12, 49));
 
     CMapRect extent;
-    ASSERT_TRUE(LayerDataAccess().ComputeLayerExtent(*grid, extent));
+    ASSERT_TRUE(LayerDataAccess().ComputeLayerExtent(*grid, extent, nullptr));
     EXPECT_EQ(extent, CMapRect(10, 50, 12, 49));
     roads->SetExtent(CLayer::kUnboundedExtent);
     ASSERT_TRUE(doc.GetLayersExtent(extent));
@@ -134,6 +138,65 @@ TEST(LayerDataAccess, TheDocumentAddsMeasuresAndDeletesRealFiles)
     EXPECT_TRUE(user.messages.empty());
 }
 
+// A table of coordinates keeps no extent: the map reads its points, in
+// the map's units, wherever an extent is asked, and keeps none that a
+// point added later could fall outside of.
+TEST(LayerDataAccess, APointTableGivesTheMapTheExtentOfItsPoints)
+{
+    CScriptedUserServices user;
+    CTempDir dir;
+    const std::string path = dir.File("vietos.dbf");
+    MakeCoordTable(path, {{24.25, 54.75}, {24.5, 54.5}, {24.125, 54.625}});
+    for (const int units : {kUnitsDegrees, kUnitsMetres}) {
+        SCOPED_TRACE(units);
+        CDrelDoc doc;
+        doc.SetMapUnits(units);
+        CMapPoint sights[] = {{24.25, 54.75}, {24.5, 54.5}, {24.125, 54.625}};
+        CMapRect expected;
+        for (CMapPoint& sight : sights) {
+            doc.GeoToMap(sight);
+            expected.UnionPoint(sight);
+        }
+        if (units == kUnitsMetres) {
+            EXPECT_GT(expected.left, 400000) << "the points come through the map's transform";
+        }
+        CLayer* layer = doc.AddLayerFromFile(path, CDrelDoc::kVectorFile);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_TRUE(layer->IsPointTable());
+        const auto near = [](const CMapRect& a, const CMapRect& b) {
+            const double tolerance = 1e-6 * std::max(1.0, std::fabs(b.left));
+            return std::fabs(a.left - b.left) < tolerance && std::fabs(a.right - b.right) < tolerance &&
+                   std::fabs(a.top - b.top) < tolerance && std::fabs(a.bottom - b.bottom) < tolerance;
+        };
+        EXPECT_PRED2(near, doc.Settings().limits, expected);
+        EXPECT_EQ(layer->GetExtent(), CLayer::kUnboundedExtent);
+
+        CMapRect extent;
+        doc.Settings().limits = CMapRect();
+        ASSERT_TRUE(doc.GetLayersExtent(extent));
+        EXPECT_PRED2(near, extent, expected);
+        EXPECT_EQ(layer->GetExtent(), CLayer::kUnboundedExtent);
+
+        // A sight added after the extent was asked for counts the next time.
+        {
+            CLonLatTableSource table;
+            ASSERT_TRUE(table.Open(path));
+            ASSERT_TRUE(table.AppendPoint(CMapPoint(24.75, 54.875), true));
+        }
+        CMapPoint added(24.75, 54.875);
+        doc.GeoToMap(added);
+        ASSERT_TRUE(doc.GetLayersExtent(extent));
+        EXPECT_NEAR(extent.right, added.x, 1e-6 * std::max(1.0, std::fabs(added.x)));
+        EXPECT_NEAR(extent.top, added.y, 1e-6 * std::max(1.0, std::fabs(added.y)));
+        {
+            CLonLatTableSource table;
+            ASSERT_TRUE(table.Open(path));
+            ASSERT_TRUE(table.DeleteRecord(table.GetTable().GetRecordCount() - 1));
+        }
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
 TEST(LayerDataAccess, PicturesAddedToAMapTakeTheirPlaceFromTheirWorldFiles)
 {
     CScriptedUserServices user;
@@ -146,7 +209,7 @@ TEST(LayerDataAccess, PicturesAddedToAMapTakeTheirPlaceFromTheirWorldFiles)
     EXPECT_EQ(picture->GetType(), CLayer::kRaster);
     EXPECT_EQ(picture->GetExtent(), CMapRect(500000, 6000010, 500020, 6000000));
     CMapRect extent;
-    ASSERT_TRUE(LayerDataAccess().ComputeLayerExtent(*picture, extent));
+    ASSERT_TRUE(LayerDataAccess().ComputeLayerExtent(*picture, extent, nullptr));
     EXPECT_EQ(extent, CMapRect(500000, 6000010, 500020, 6000000));
 
     // Without a world file a picture stands on the origin, a unit a pixel.

@@ -124,7 +124,7 @@ TEST_F(MapFrameCommandsTest, EachRowIsEnabledByItsRule)
     };
     const Case cases[] = {
         {30105, "copy layer description", {false, true, true, true, true, true}},
-        {30336, "zoom to layer", {false, true, true, false, false, false}},
+        {30336, "zoom to layer", {false, true, true, false, true, false}},
         {30128, "pack", {false, true, false, true, true, false}},
         {30484, "new layer by example", {false, true, true, true, true, false}},
         {30207, "track length", {false, false, false, true, false, false}},

@@ -2,8 +2,10 @@
 // commands and the main frame's boxes.
 #include "tests/shell/widgets/app/AppFixture.h"
 
+#include "core/FileUtil.h"
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
+#include "layers/LayerReader.h"
 #include "mapdoc/ContextView.h"
 #include "mapdoc/DocumentHost.h"
 #include "mapdoc/DrelDoc.h"
@@ -30,6 +32,8 @@
 #include <QMouseEvent>
 #include <QSplitter>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -535,41 +539,100 @@ TEST_F(MapFrameTest, AddedLayerFilesJoinTheMapAndItsLegend)
 }
 
 // A new map has no extent: its first layer shows whole at once, as an
-// imported one does, and not at 1:1 in an empty view.
+// imported one does, and not at 1:1 in an empty view; a point table (the
+// demo's sights, kept in degrees) as well as a layer that keeps its
+// extent, in a map in degrees as in one in metres.
 TEST_F(MapFrameTest, TheFirstLayerAddedToANewMapShowsWhole)
 {
-    const std::string path = otherFolder.File("wells.gdb");
+    const std::string wells = otherFolder.File("wells.gdb");
     {
-        CGdbSource wells;
-        ASSERT_TRUE(wells.Create(path, CFeatureSource::kPoint, nullptr));
+        CGdbSource source;
+        ASSERT_TRUE(source.Create(wells, CFeatureSource::kPoint, nullptr));
         for (const CMapPoint& p : {CMapPoint(582000, 6061000), CMapPoint(583500, 6062200), CMapPoint(584000, 6060500)})
-            ASSERT_TRUE(wells.AppendPoint(p, true));
+            ASSERT_TRUE(source.AppendPoint(p, true));
     }
+    const std::string sights = GetPathFolder(DemoMapPath()) + "lankytinos.dbf";
+    const struct {
+        const char* what;
+        std::string path;
+        int units;
+        const char* shot;
+    } cases[] = {
+        {"a GDB layer, metres", wells, 1, "map-frame-new-map-first-layer"},
+        {"a point table, degrees", sights, 0, "map-frame-new-map-point-table-degrees"},
+        {"a point table, metres", sights, 1, "map-frame-new-map-point-table"},
+    };
+    std::string chosen;
     CMapFrame::Hooks().frame.openFiles = [&](const std::string&, int&, bool, std::vector<std::string>& paths) {
-        paths = {path};
+        paths = {chosen};
         return true;
     };
-    app.SetMapUnitsPrompt([](int& units) {
-        units = 1;
+    int units = 0;
+    app.SetMapUnitsPrompt([&](int& answer) {
+        answer = units;
         return true;
     });
     ASSERT_TRUE(Start());
-    ASSERT_TRUE(Run(30015));
-    auto* child = dynamic_cast<CMapFrame*>(frame->ActiveChild());
-    ASSERT_TRUE(child);
-    Settle();
-    ASSERT_TRUE(Run(30070));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        chosen = c.path;
+        units = c.units;
+        ASSERT_TRUE(Run(30015));
+        auto* child = dynamic_cast<CMapFrame*>(frame->ActiveChild());
+        ASSERT_TRUE(child);
+        Settle();
+        ASSERT_TRUE(Run(30070));
+        Settle();
+        CDrelDoc& map = child->GetMapDocument();
+        CLayer* layer = map.Layers().FindByName(GetPathTitle(c.path));
+        ASSERT_TRUE(layer);
+        // The box of the points in the map's units.
+        CMapRect points;
+        {
+            CLayerReader reader;
+            ASSERT_TRUE(reader.Open(c.path));
+            reader.GetSource()->SetReadConverter(map.GetGeoToMapConverter());
+            CMapPoint point;
+            while (reader.GetSource()->ReadNextPoint(point))
+                points.UnionPoint(point);
+        }
+        ASSERT_TRUE(points.IsValid());
+        const auto showsThePoints = [&] {
+            const CMapRect visible = child->GetMapView()->GetMapExtent();
+            EXPECT_LT(visible.left, points.left);
+            EXPECT_GT(visible.right, points.right);
+            EXPECT_LT(visible.bottom, points.bottom);
+            EXPECT_GT(visible.top, points.top);
+            // Not a town's width around a few streets.
+            EXPECT_LT(visible.right - visible.left, 4 * std::max(points.right - points.left, points.top - points.bottom));
+        };
+        showsThePoints();
+        EXPECT_EQ(map.Settings().limits, points);
+        EXPECT_GT(InkedPixels(child->GetViewWidget()->Surface().Image()), 30);
+        SaveScreenshot(*frame, c.shot);
+
+        // Elsewhere and back: the full view and the layer's own.
+        child->GetMapView()->ZoomToRect(CMapRect(points.right + 10, points.top + 20, points.right + 11, points.top + 19), 0);
+        EXPECT_TRUE(Run(30027));
+        showsThePoints();
+        child->GetLegend()->SelectLayer(layer);
+        ASSERT_TRUE(IsEnabled(30336));
+        child->GetMapView()->ZoomToRect(CMapRect(points.right + 10, points.top + 20, points.right + 11, points.top + 19), 0);
+        EXPECT_TRUE(Run(30336));
+        const CMapRect visible = child->GetMapView()->GetMapExtent();
+        EXPECT_LE(visible.left, points.left);
+        EXPECT_GE(visible.right, points.right);
+        // What recomputes the limits finds them too.
+        map.Settings().limits = CMapRect();
+        CMapRect extent;
+        ASSERT_TRUE(map.GetLayersExtent(extent));
+        EXPECT_EQ(extent, points);
+        if (c.path == sights) {
+            EXPECT_EQ(layer->GetExtent(), CLayer::kUnboundedExtent) << "a point table is drawn wherever its points go";
+        }
+    }
     CMapFrame::Hooks().frame.openFiles = nullptr;
-    Settle();
-    ASSERT_TRUE(child->GetMapDocument().Layers().FindByName("wells"));
-    const CMapRect visible = child->GetMapView()->GetMapExtent();
-    EXPECT_LT(visible.left, 582000);
-    EXPECT_GT(visible.right, 584000);
-    EXPECT_LT(visible.bottom, 6060500);
-    EXPECT_GT(visible.top, 6062200);
-    EXPECT_GT(InkedPixels(child->GetViewWidget()->Surface().Image()), 30);
     EXPECT_TRUE(shown.empty());
-    SaveScreenshot(*frame, "map-frame-new-map-first-layer");
 }
 
 } // namespace
