@@ -2,13 +2,16 @@
 
 #include "platform/Codepage.h"
 #include "platform/Path.h"
+#include "platform/UserServices.h"
 
-#include <QDesktopServices>
 #include <QString>
 #include <QUrl>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -42,6 +45,71 @@ std::vector<std::string> SplitArguments(const std::string& text)
     return args;
 }
 
+// A started process's end, which a thread of its own waits for, so that
+// no zombie stays behind whether or not anyone asks for it.
+struct CProcessEnd {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool statusKnown = false;
+    int status = 0;
+};
+
+// args[0] is the program, looked for in PATH when searchPath is set; null
+// when it could not be started.
+std::shared_ptr<CProcessEnd> Launch(std::vector<std::string> args, bool searchPath)
+{
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int started = searchPath ? posix_spawnp(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ)
+                                   : posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ);
+    if (started != 0)
+        return nullptr;
+    auto end = std::make_shared<CProcessEnd>();
+    std::thread([pid, end] {
+        int status = 0;
+        pid_t reaped;
+        while ((reaped = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        std::lock_guard lock(end->mutex);
+        end->done = true;
+        end->statusKnown = reaped == pid;
+        end->status = status;
+        end->ended.notify_all();
+    }).detach();
+    return end;
+}
+
+constexpr char kDesktopOpener[] = "xdg-open";
+// xdg-open answers as soon as it handed the target on; this long for an
+// answer keeps the program from hanging on an opener that does not.
+constexpr std::chrono::milliseconds kOpenerAnswerWait{5000};
+
+std::string g_opener = kDesktopOpener;
+std::chrono::milliseconds g_openerAnswerWait = kOpenerAnswerWait;
+
+// The opener's exit status tells whether a program took the target: xdg-open
+// exits with 0 once one has, with an error when none would (a desktop
+// without a browser).
+bool RunOpener(const std::string& target)
+{
+    CWaitCursor wait;
+    const std::shared_ptr<CProcessEnd> end = Launch({g_opener, target}, true);
+    if (!end)
+        return false;
+    std::unique_lock lock(end->mutex);
+    // An opener still running runs the program itself (a browser in the
+    // foreground): that program took the target.
+    if (!end->ended.wait_for(lock, g_openerAnswerWait, [&end] { return end->done; }))
+        return true;
+    if (!end->statusKnown)
+        return true;
+    return WIFEXITED(end->status) && WEXITSTATUS(end->status) == 0;
+}
+
 } // namespace
 
 bool StartProgram(const std::string& program, const std::string& arguments, bool wait)
@@ -55,35 +123,38 @@ bool StartProgramWithArguments(const std::string& program, const std::vector<std
     args.push_back(ResolvePath(program));
     for (const std::string& a : arguments)
         args.push_back(Cp1257ToUtf8(a));
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    pid_t pid = 0;
-    if (posix_spawn(&pid, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const std::shared_ptr<CProcessEnd> end = Launch(std::move(args), false);
+    if (!end)
         return false;
-    auto reap = [pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    };
-    if (wait)
-        reap();
-    else
-        std::thread(reap).detach(); // no zombie is left behind
+    if (wait) {
+        std::unique_lock lock(end->mutex);
+        end->ended.wait(lock, [&end] { return end->done; });
+    }
     return true;
 }
 
 bool OpenFileWithDefaultProgram(const std::string& storedPath)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(ResolvePath(storedPath))));
+    std::string path = ResolvePath(storedPath);
+    // A relative path that starts with '-' would read as an option.
+    if (path.empty() || path[0] != '/')
+        path.insert(0, "./");
+    return RunOpener(path);
 }
 
 bool OpenUrlWithDefaultProgram(const std::string& url)
 {
     const QUrl parsed(QString::fromStdString(Cp1257ToUtf8(url)), QUrl::TolerantMode);
-    return parsed.isValid() && QDesktopServices::openUrl(parsed);
+    // Without a scheme the text would be taken for a file, or for an option when it starts with '-'.
+    if (!parsed.isValid() || parsed.scheme().isEmpty())
+        return false;
+    return RunOpener(parsed.toEncoded().toStdString());
+}
+
+void SetDefaultProgramOpenerForTesting(const std::string& program, std::chrono::milliseconds answerWait)
+{
+    g_opener = program.empty() ? kDesktopOpener : program;
+    g_openerAnswerWait = program.empty() ? kOpenerAnswerWait : answerWait;
 }
 
 std::string SystemErrorText(int error)

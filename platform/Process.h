@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,17 @@ bool StartProgram(const std::string& program, const std::string& arguments, bool
 bool StartProgramWithArguments(const std::string& program, const std::vector<std::string>& arguments, bool wait);
 
 // Hands a file (a stored path) or an address with its scheme ("http:",
-// "mailto:"; code page 1257) to the program the desktop opens it with;
-// false when none took it.
+// "mailto:"; code page 1257) to the program the desktop opens it with,
+// through xdg-open, whose answer is waited for under a wait cursor; false
+// when it could not start or says that no program took it. An opener that
+// has not answered after a few seconds runs the program itself, which took
+// the target.
 bool OpenFileWithDefaultProgram(const std::string& storedPath);
 bool OpenUrlWithDefaultProgram(const std::string& url);
+// Another program in xdg-open's place, waited for that long; empty
+// restores xdg-open.
+void SetDefaultProgramOpenerForTesting(const std::string& program,
+                                       std::chrono::milliseconds answerWait = std::chrono::hours(1));
 
 // The platform's text for an error number, in code page 1257.
 std::string SystemErrorText(int error);

@@ -50,6 +50,7 @@ namespace {
 constexpr char kSettings[] = "Settings";
 constexpr char kWindowPos[] = "WindowPos";
 constexpr int kCannotOpenFile = 1007;
+constexpr int kNoProgram = 1036;
 constexpr int kNoSymbolEditor = 1105;
 constexpr char kSymbolEditor[] = "Pikso.exe";
 constexpr char kHelpDocument[] = "Atmintine2006.doc";
@@ -670,8 +671,10 @@ void CMainFrame::RunUserSymbolEditor()
 void CMainFrame::OpenHelpDocument()
 {
     const std::string path = FindProgramFile(kHelpDocument);
-    if (!PathExists(path) || !OpenFileWithDefaultProgram(path))
+    if (!PathExists(path))
         AppMessageBoxArg(kCannotOpenFile, path, MB_OK | MB_ICONWARNING);
+    else if (!OpenFileWithDefaultProgram(path))
+        AppMessageBox(kNoProgram, MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::PostMessage(unsigned message, uintptr_t wParam, intptr_t lParam)

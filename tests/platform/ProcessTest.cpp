@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,53 @@ TEST_F(ProcessArguments, AnArgumentVectorReachesTheProgramAsItStands)
     EXPECT_EQ(Received(), (std::vector<std::string>{"a", "b c", "d"}));
 
     EXPECT_FALSE(StartProgramWithArguments(dir.File("nowhere.exe"), {"x"}, true));
+}
+
+// What the opener in xdg-open's place answers is what the program hears.
+TEST(DefaultProgram, OpenedOnlyWhenTheOpenerSaysSo)
+{
+    CTempDir dir;
+    WriteWholeFile(dir.File("puslapis.html"), "<html></html>");
+    const struct {
+        int exitCode;
+        bool opened;
+    } openers[] = {{0, true}, {3, false}, {1, false}};
+    for (const auto& o : openers) {
+        SCOPED_TRACE(o.exitCode);
+        CScriptedOpener opener(o.exitCode);
+        EXPECT_EQ(OpenUrlWithDefaultProgram(Utf8ToCp1257("http://example.lt/Šiauliai?q=1")), o.opened);
+        EXPECT_EQ(OpenUrlWithDefaultProgram("mailto:info@example.lt"), o.opened);
+        EXPECT_EQ(OpenFileWithDefaultProgram(dir.File("puslapis.html")), o.opened);
+        EXPECT_EQ(opener.Targets(), (std::vector<std::string>{"http://example.lt/%C5%A0iauliai?q=1",
+                                                              "mailto:info@example.lt",
+                                                              ResolvePath(dir.File("puslapis.html"))}));
+    }
+    // Nothing that names the kind of address is no address.
+    CScriptedOpener opener(0);
+    EXPECT_FALSE(OpenUrlWithDefaultProgram("-example.lt"));
+    EXPECT_TRUE(opener.Targets().empty());
+    // No opener at all.
+    SetDefaultProgramOpenerForTesting(dir.File("nera.sh"));
+    EXPECT_FALSE(OpenUrlWithDefaultProgram("http://example.lt/"));
+}
+
+// An opener that runs the program itself answers only when that ends: the
+// program does not wait for it.
+TEST(DefaultProgram, AnOpenerThatRunsOnTookTheTarget)
+{
+    CTempDir dir;
+    const std::string gate = ResolvePath(dir.File("gate"));
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    WriteWholeFile(dir.File("browser.sh"), "#!/bin/sh\nread line < \"" + gate + "\"\nexit 3\n");
+    chmod(ResolvePath(dir.File("browser.sh")).c_str(), 0755);
+    SetDefaultProgramOpenerForTesting(dir.File("browser.sh"), std::chrono::milliseconds(0));
+    EXPECT_TRUE(OpenUrlWithDefaultProgram("http://example.lt/"));
+    SetDefaultProgramOpenerForTesting("");
+    // The browser closes.
+    const int fd = open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(write(fd, "\n", 1), 1);
+    close(fd);
 }
 
 } // namespace

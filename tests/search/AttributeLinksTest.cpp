@@ -148,4 +148,26 @@ TEST_F(AttributeLinks, TheViewerGetsTheValueAsOneFullPath)
     EXPECT_TRUE(services.messages.empty());
 }
 
+// The desktop's programs: an address or a file goes to the opener, whose
+// answer says whether a program took it.
+TEST_F(AttributeLinks, TheDesktopOpenersAnswerIsTold)
+{
+    SetLinkPrograms(nullptr);
+    const struct {
+        int exitCode;
+        unsigned message;
+    } openers[] = {{0, 0}, {3, 1036}};
+    for (const auto& o : openers) {
+        SCOPED_TRACE(o.exitCode);
+        services.messages.clear();
+        CScriptedOpener opener(o.exitCode);
+        EXPECT_EQ(OpenAttributeLink("http://example.lt/planas", Base(), false, LinkPrograms()), static_cast<int>(o.message));
+        EXPECT_EQ(OpenAttributeLink("planas.pdf", Base(), false, LinkPrograms()), static_cast<int>(o.message));
+        EXPECT_EQ(opener.Targets(), (std::vector<std::string>{"http://example.lt/planas", ResolvePath(Base() + "planas.pdf")}));
+        const std::vector<unsigned> told = o.message ? std::vector<unsigned>(2, o.message) : std::vector<unsigned>();
+        EXPECT_EQ(services.MessageIds(), told);
+    }
+    SetLinkPrograms(&programs);
+}
+
 } // namespace

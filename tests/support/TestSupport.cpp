@@ -2,6 +2,7 @@
 
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
 #include "platform/Stream.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,6 +74,32 @@ std::string TestDataFolder()
     if (folder.back() != '/')
         folder += '/';
     return FromNativePath(folder);
+}
+
+CScriptedOpener::CScriptedOpener(int exitCode)
+{
+    const std::string opener = m_dir.File("opener.sh");
+    WriteWholeFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" + ResolvePath(m_dir.File("targets.txt")) +
+                               "\"\nexit " + std::to_string(exitCode) + "\n");
+    chmod(ResolvePath(opener).c_str(), 0755);
+    SetDefaultProgramOpenerForTesting(opener);
+}
+
+CScriptedOpener::~CScriptedOpener()
+{
+    SetDefaultProgramOpenerForTesting("");
+}
+
+std::vector<std::string> CScriptedOpener::Targets() const
+{
+    const std::string path = m_dir.File("targets.txt");
+    std::vector<std::string> targets;
+    if (!PathExists(path))
+        return targets;
+    const std::string text = ReadWholeFile(path);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        targets.push_back(text.substr(start, end - start));
+    return targets;
 }
 
 bool WaitFor(const std::function<bool()>& condition)

@@ -110,6 +110,23 @@ public:
     CPatientLocks() : CLockRetries(1000000, std::chrono::milliseconds(2)) {}
 };
 
+// A program in xdg-open's place (platform/Process.h) for the object's
+// lifetime: it notes each target it is handed, then exits with the code
+// given, as xdg-open exits with 3 when no program would take the target.
+class CScriptedOpener {
+public:
+    explicit CScriptedOpener(int exitCode);
+    ~CScriptedOpener();
+    CScriptedOpener(const CScriptedOpener&) = delete;
+    CScriptedOpener& operator=(const CScriptedOpener&) = delete;
+
+    // The targets handed over so far (Linux paths and addresses, UTF-8).
+    std::vector<std::string> Targets() const;
+
+private:
+    CTempDir m_dir;
+};
+
 // User services that record every message and answer from a script.
 // Installed for its lifetime.
 class CScriptedUserServices : public IUserServices {

@@ -28,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -111,6 +112,7 @@ protected:
     {
         InstallMainFrameBars();
         InstallSettingsDialogs(app);
+        installedOpener = HtmlPageOpener();
         HtmlPageOpener() = [this](const std::string& path) {
             opened.push_back(path);
             return browserStarts;
@@ -144,6 +146,8 @@ protected:
 
     std::vector<std::string> opened;
     bool browserStarts = true;
+    // The desktop's opener, as the program installs it.
+    std::function<bool(const std::string& path)> installedOpener;
 };
 
 } // namespace
@@ -254,5 +258,15 @@ TEST_F(ExportAppTest, TheMapIsSavedAsAWebPage)
     RunAnswering([this] { Run(30359); },
                  {SaveAs(again, 1), [](QWidget& modal) { FindControl<QPushButton>(&modal, 1)->click(); }});
     EXPECT_EQ(opened, (std::vector<std::string>{page, again}));
+    EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Nėra atitinkamos programos.")});
+
+    // The desktop's opener starts, and finds no browser.
+    shown.clear();
+    HtmlPageOpener() = installedOpener;
+    CScriptedOpener noBrowser(3);
+    const std::string third = dir.File("third.html");
+    RunAnswering([this] { Run(30359); },
+                 {SaveAs(third, 1), [](QWidget& modal) { FindControl<QPushButton>(&modal, 1)->click(); }});
+    EXPECT_EQ(noBrowser.Targets(), std::vector<std::string>{ResolvePath(third)});
     EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Nėra atitinkamos programos.")});
 }

@@ -293,6 +293,25 @@ TEST_F(MainFrameTest, MainWindowCommands)
     EXPECT_EQ(shown, (Texts{LoadString(1105), LoadStringArg(1007, ProgramFile("Atmintine2006.doc"))}));
 }
 
+// The help document goes to the desktop's program for it; when there is
+// none the user is told so.
+TEST_F(MainFrameTest, TheHelpDocumentSaysWhenNoProgramOpensIt)
+{
+    ASSERT_TRUE(Start());
+    WriteWholeFile(ProgramFile("Atmintine2006.doc"), "help");
+    {
+        CScriptedOpener none(3);
+        EXPECT_TRUE(Run(kCmdHelp));
+        EXPECT_EQ(none.Targets(), Texts{ResolvePath(ProgramFile("Atmintine2006.doc"))});
+        EXPECT_EQ(shown, Texts{LoadString(1036)});
+    }
+    shown.clear();
+    CScriptedOpener word(0);
+    EXPECT_TRUE(Run(kCmdHelp));
+    EXPECT_EQ(word.Targets().size(), 1u);
+    EXPECT_TRUE(shown.empty());
+}
+
 // The user-symbol editor runs on the user's "Symbols" folder; what it
 // changed there is drawn as soon as it has ended, also in a folder it made.
 TEST_F(MainFrameTest, TheSymbolEditorsIconsShowAsSoonAsItEnds)
