@@ -145,6 +145,8 @@ bool CFieldValueChange::TokenFits(const std::vector<int32_t>& records) const
     // field are refused here, not written as 0.
     if (m_token.kind == CValueToken::kPlain)
         return CheckTypedValue(m_table, m_field, m_token.text);
+    if (m_token.kind == CValueToken::kIncrement)
+        return CheckFieldNumber(m_table, m_field, m_token.number);
     std::string text;
     if (m_token.kind == CValueToken::kRecordNumber) {
         const int32_t last = records.empty() ? -1 : *std::max_element(records.begin(), records.end());

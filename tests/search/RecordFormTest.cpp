@@ -255,6 +255,58 @@ TEST_F(RecordFormSave, NumberFieldsTakeNumbersOnly)
     }
 }
 
+// A field without decimals takes whole numbers only: a fraction would be
+// stored rounded, another number (another street's code) than the one typed.
+TEST_F(RecordFormSave, FieldsWithoutDecimalsTakeWholeNumbersOnly)
+{
+    const std::string codes = dir.File("adresai.dbf");
+    {
+        CDbfTable table;
+        ASSERT_TRUE(table.Create(codes, FieldList({{"GAT_KODAS", 'N', 8, 0}, {"MASTAS", 'F', 12, 0}}).data()));
+        table.AppendBlank();
+        table.SetFieldDouble(0, 12);
+        ASSERT_TRUE(table.WriteRecord());
+    }
+    struct Case {
+        const char* typed;
+        const char* stored; // null: refused
+    };
+    const Case cases[] = {
+        {"3.7", nullptr}, {"3,5", nullptr}, {"0.5", nullptr}, {"-2.25", nullptr}, {"1e-1", nullptr}, {"du", nullptr},
+        // A number that is exactly whole is that number.
+        {"3", "3"}, {"3.0", "3"}, {" 1e2 ", "100"}, {"-4.000", "-4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CDbfTable table;
+        ASSERT_TRUE(table.Open(codes));
+        const std::string bytes = ReadWholeFile(codes);
+        user.messages.clear();
+        int refused = -1;
+        EXPECT_EQ(RecordForm::Save(table, 0, {{0, true, c.typed}}, &refused), c.stored != nullptr);
+        if (!c.stored) {
+            EXPECT_EQ(refused, 0);
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite sveikąjį skaičių."));
+            EXPECT_EQ(ReadWholeFile(codes), bytes);
+            continue;
+        }
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(Text(table, 0, 0), c.stored);
+    }
+
+    // An F field keeps the fraction, whatever decimals it shows.
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(codes));
+    user.messages.clear();
+    EXPECT_TRUE(RecordForm::Save(table, 0, {{1, true, "3.7"}}));
+    EXPECT_TRUE(user.messages.empty());
+    CDbfTable check;
+    ASSERT_TRUE(check.Open(codes));
+    ASSERT_TRUE(check.GoToRecord(0));
+    EXPECT_DOUBLE_EQ(DbfGetDouble(*check.GetHandle(), 1), 3.7);
+}
+
 TEST_F(RecordFormSave, AWriteThatFailsLeavesTheBufferAsBefore)
 {
     FileRetryPolicy& policy = GetFileRetryPolicy();

@@ -200,20 +200,28 @@ TEST_F(TableCommands, TextThatIsNoNumberIsRefusedForANumberFieldAndNothingIsWrit
     struct Case {
         const char* value;
         const char* field;
-        bool refused;
+        const char* refusal; // null: taken
         Texts after;
     };
+    const char* const number = "Įveskite skaičių.";
+    const char* const whole = "Įveskite sveikąjį skaičių.";
     const Case cases[] = {
-        {"xyz", "N", true, {"2", "", "4", "7"}},
-        {"12,5", "V", true, {"1.50", "", "10.00", "0.25"}},
-        {"2 aukštai", "N", true, {"2", "", "4", "7"}},
-        {"1.5.2", "V", true, {"1.50", "", "10.00", "0.25"}},
-        {" 12.5 ", "V", false, {"12.50", "12.50", "12.50", "12.50"}},
-        {"-3e1", "N", false, {"-30", "-30", "-30", "-30"}},
+        {"xyz", "N", whole, {"2", "", "4", "7"}},
+        {"12,5", "V", number, {"1.50", "", "10.00", "0.25"}},
+        {"2 aukštai", "N", whole, {"2", "", "4", "7"}},
+        {"1.5.2", "V", number, {"1.50", "", "10.00", "0.25"}},
+        {" 12.5 ", "V", nullptr, {"12.50", "12.50", "12.50", "12.50"}},
+        {"-3e1", "N", nullptr, {"-30", "-30", "-30", "-30"}},
+        // A field without decimals would store a fraction rounded.
+        {"3.7", "N", whole, {"2", "", "4", "7"}},
+        {"3,5", "N", whole, {"2", "", "4", "7"}},
+        {"{=+0.5}", "N", whole, {"2", "", "4", "7"}},
+        {"3.0", "N", nullptr, {"3", "3", "3", "3"}},
+        {"{=+2}", "N", nullptr, {"4", "2", "6", "9"}},
         // An empty value is written as before.
-        {"", "N", false, {"0", "0", "0", "0"}},
+        {"", "N", nullptr, {"0", "0", "0", "0"}},
         // Text fields take any text.
-        {"xyz", "CODE", false, {"xyz", "xyz", "xyz", "xyz"}},
+        {"xyz", "CODE", nullptr, {"xyz", "xyz", "xyz", "xyz"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " into " + c.field);
@@ -222,12 +230,12 @@ TEST_F(TableCommands, TextThatIsNoNumberIsRefusedForANumberFieldAndNothingIsWrit
         ASSERT_NO_FATAL_FAILURE(SetUp());
         ASSERT_TRUE(Open());
         user.messages.clear();
-        EXPECT_EQ(Change(AllRows(), c.field, c.value), c.refused ? 0 : 4);
+        EXPECT_EQ(Change(AllRows(), c.field, c.value), c.refusal ? 0 : 4);
         EXPECT_EQ(FileColumn(c.field), c.after);
         EXPECT_EQ(Column(c.field), c.after);
-        if (c.refused) {
+        if (c.refusal) {
             ASSERT_EQ(user.messages.size(), 1u);
-            EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite skaičių."));
+            EXPECT_EQ(user.messages[0].text, Utf8ToCp1257(c.refusal));
         } else {
             EXPECT_TRUE(user.messages.empty());
         }

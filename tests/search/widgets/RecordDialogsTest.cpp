@@ -271,9 +271,18 @@ TEST_F(RecordDialogsTest, LettersInANumberFieldAreRefusedWithTheirRowFocused)
         QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
         EXPECT_TRUE(dialog.isVisible());
         ASSERT_EQ(user.messages.size(), 1u);
-        EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite skaičių."));
+        EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Įveskite sveikąjį skaičių."));
         EXPECT_EQ(Focused(), floors);
         EXPECT_EQ(floors->text(), "du");
+        EXPECT_EQ(ReadWholeFile(path), bytes);
+        // A fraction would be stored rounded.
+        floors->selectAll();
+        QTest::keyClicks(floors, ".5");
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(user.messages.size(), 2u);
+        EXPECT_EQ(user.messages[1].text, Utf8ToCp1257("Įveskite sveikąjį skaičių."));
+        EXPECT_EQ(Focused(), floors);
         EXPECT_EQ(ReadWholeFile(path), bytes);
         floors->selectAll();
         QTest::keyClicks(floors, "2");
@@ -281,7 +290,7 @@ TEST_F(RecordDialogsTest, LettersInANumberFieldAreRefusedWithTheirRowFocused)
     });
     EXPECT_EQ(Stored(0, 0), "garazas");
     EXPECT_EQ(Stored(0, 1), "2");
-    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages.size(), 2u);
 }
 
 TEST_F(RecordDialogsTest, ACancelledFormLeavesTheRecordAsTheFileHoldsIt)

@@ -447,7 +447,7 @@ TEST_F(TableWindowAppTest, ABuildingsFloorsTakeNumbersOnlyAndACancelledEditWrite
                   FindControl<QPushButton>(&dialog, 2)->click();
               });
     EXPECT_EQ(shown, (std::vector<std::string>{Utf8ToCp1257("Reikšmė \"1e20\" netelpa lauke \"Plotas\"."),
-                                               Utf8ToCp1257("Įveskite skaičių.")}));
+                                               Utf8ToCp1257("Įveskite sveikąjį skaičių.")}));
     EXPECT_EQ(ReadWholeFile(buildings->GetTablePath()), tableBytes);
     const int useColumn = 1;
     ASSERT_EQ(grid.FieldOfColumn(useColumn), grid.Table()->FindField("PASKIRTIS"));
@@ -480,7 +480,7 @@ TEST_F(TableWindowAppTest, ABuildingsFloorsTakeNumbersOnlyAndACancelledEditWrite
                   EXPECT_TRUE(dialog.isVisible());
                   FindControl<QPushButton>(&dialog, IDCANCEL)->click();
               });
-    EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Įveskite skaičių.")});
+    EXPECT_EQ(shown, std::vector<std::string>{Utf8ToCp1257("Įveskite sveikąjį skaičių.")});
     EXPECT_EQ(stored("AUKSTAI"), floors);
 }
 
