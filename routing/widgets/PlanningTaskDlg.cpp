@@ -122,6 +122,13 @@ void CPlanningTaskDlg::UpdateEnabled()
     enable(kPerHourEdit, chosen(kTimeCombo));
 }
 
+void CPlanningTaskDlg::OnInitDialog()
+{
+    CDialogBase::OnInitDialog();
+    // The title is longer than the fields beneath it.
+    WidenForWholeTitle(*this);
+}
+
 void CPlanningTaskDlg::DoDataExchange(CDataExchange& dx)
 {
     dx.Text(kRouteValue, m_routeValue, static_cast<int>(CPlanningTask::kTextCap) - 1);

@@ -21,6 +21,7 @@ public:
     static constexpr int kDialogId = 310;
 
 protected:
+    void OnInitDialog() override;
     void DoDataExchange(CDataExchange& dx) override;
     void OnOK() override;
 

@@ -62,6 +62,8 @@ TEST_F(PlanningTaskDlgTest, CombosEditsAndOk)
     dialog().show();
     QCoreApplication::processEvents();
     SaveScreenshot(dialog(), "planning-task-310");
+    EXPECT_EQ(dialog().windowTitle(), QString::fromUtf8("Klientų apvažiavimo uždavinio parametrai"));
+    EXPECT_GE(dialog().frameGeometry().width(), CaptionFrameWidth(dialog())) << "the whole title shows";
     EXPECT_EQ(FindControl<QLabel>(&dialog(), 1059)->text(), "Klientai");
     for (int id : {1012, 1021, 1022, 1024}) {
         ASSERT_TRUE(Combo(id)) << id;
