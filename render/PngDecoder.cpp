@@ -133,7 +133,8 @@ bool CxImagePNG::ReadPicture(Reading& reading)
         png_set_strip_16(png);
 
     // Grey under 8 bits with a tRNS value is widened to 8 bits by the library.
-    const int depth = pixelDepth == 16 || (transparentColour && pixelDepth < 8) ? 8 : pixelDepth <= 16 ? pixelDepth : 24;
+    const int depth =
+        pixelDepth == 16 || (transparentColour && pixelDepth < 8) ? 8 : pixelDepth <= 16 ? pixelDepth : 24;
     if (width > INT_MAX || height > INT_MAX || !Create(int(width), int(height), depth, CXIMAGE_FORMAT_PNG))
         return false;
 

@@ -461,7 +461,8 @@ std::vector<LayerPage> LayerPages()
     pages.push_back({"grey 4 min-is-white", base(4, PHOTOMETRIC_MINISWHITE, 1, [](int x, int y, int) {
                          return unsigned((x + 2 * y) % 16);
                      })});
-    pages.push_back({"bilevel", base(1, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) { return unsigned((x + y) % 2); })});
+    pages.push_back(
+        {"bilevel", base(1, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) { return unsigned((x + y) % 2); })});
     TiffPage palette = base(4, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) { return unsigned((x * 3 + y) % 16); });
     for (int i = 0; i < 16; ++i) {
         const COLORREF c = FixtureColour(i);
@@ -470,7 +471,8 @@ std::vector<LayerPage> LayerPages()
         palette.blue.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
     }
     pages.push_back({"palette 4", palette});
-    pages.push_back({"rgb 4", base(4, PHOTOMETRIC_RGB, 3, [](int x, int y, int s) { return unsigned((x + y + 5 * s) % 16); })});
+    pages.push_back(
+        {"rgb 4", base(4, PHOTOMETRIC_RGB, 3, [](int x, int y, int s) { return unsigned((x + y + 5 * s) % 16); })});
     pages.push_back({"lab", base(8, PHOTOMETRIC_CIELAB, 3, [](int x, int y, int s) {
                          return unsigned(s == 0 ? 40 + x * 25 : std::uint8_t(y * 20 - 40 + s));
                      })});
@@ -480,7 +482,9 @@ std::vector<LayerPage> LayerPages()
     TiffPage planes = pages.back().page;
     planes.planar = PLANARCONFIG_SEPARATE;
     pages.push_back({"separate planes", planes});
-    TiffPage wide = base(16, PHOTOMETRIC_RGB, 3, [](int x, int y, int s) { return unsigned((x * 9000 + y * 700 + s * 20000) % 65536); });
+    TiffPage wide = base(16, PHOTOMETRIC_RGB, 3, [](int x, int y, int s) {
+        return unsigned((x * 9000 + y * 700 + s * 20000) % 65536);
+    });
     pages.push_back({"colour 16", wide});
     wide.orientation = ORIENTATION_LEFTBOT;
     pages.push_back({"colour 16, orientation 8", wide});

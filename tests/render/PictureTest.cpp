@@ -576,8 +576,8 @@ TEST(PictureSymbol, PngTransparentColoursLetTheMapShowThrough)
         std::optional<png_color_16> background;
     };
     const Case cases[] = {
-        {"rgb 8, red bKGD", PNG_COLOR_TYPE_RGB, 8, PngColour16(255, 255, 255), {255, 255, 255}, {0, 0, 255}, {255, 0, 0},
-         kBlue, kRed, PngColour16(255, 0, 0)},
+        {"rgb 8, red bKGD", PNG_COLOR_TYPE_RGB, 8, PngColour16(255, 255, 255), {255, 255, 255}, {0, 0, 255},
+         {255, 0, 0}, kBlue, kRed, PngColour16(255, 0, 0)},
         {"rgb 16, black bKGD", PNG_COLOR_TYPE_RGB, 16, PngColour16(0xFFFF, 0xFFFF, 0xFFFF), {0xFFFF, 0xFFFF, 0xFFFF},
          {0, 0, 0xFFFF}, {0xFFFF, 0, 0}, kBlue, kRed, PngColour16(0, 0, 0)},
         {"grey 1, black bKGD", PNG_COLOR_TYPE_GRAY, 1, PngColour16(0, 0, 0, 0), {0}, {1}, {1}, kWhite, kWhite,
