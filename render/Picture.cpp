@@ -6,6 +6,8 @@
 #include "platform/Codepage.h"
 #include "platform/DC.h"
 #include "platform/Path.h"
+#include "platform/Strings.h"
+#include "platform/UserServices.h"
 #include "render/MetafilePicture.h"
 #include "render/PictureCache.h"
 #include "render/XImage.h"
@@ -14,6 +16,8 @@
 #include <utility>
 
 namespace {
+
+constexpr int kCannotShowPicture = 1125;
 
 struct PictureExtension {
     const char* extension;
@@ -94,6 +98,11 @@ std::string PicturePathToOpen(const std::string& name)
     return name;
 }
 
+void ShowUnshowablePicture(const std::string& fileName, const std::string& reason)
+{
+    AppMessageBox(LoadStringArgs(kCannotShowPicture, fileName, reason), MB_OK | MB_ICONWARNING, kCannotShowPicture);
+}
+
 bool IsPrinterOrMetafile(const CDC& dc)
 {
     const int technology = dc.GetDeviceCaps(TECHNOLOGY);
@@ -117,6 +126,7 @@ int CPicture::Load(const std::string& fileName)
     Release();
     m_fileName = fileName;
     m_tooLarge = false;
+    m_unshowable.clear();
     int format = CXIMAGE_FORMAT_UNKNOWN;
     const int type = ::GetPictureType(fileName, &format);
     if (type == PICTURE_NONE)
@@ -132,6 +142,8 @@ int CPicture::Load(const std::string& fileName)
             m_kind = kRaster;
         } else {
             m_tooLarge = image->LastErrorIsTooLarge();
+            if (image->LastErrorIsUnshowable())
+                m_unshowable = image->GetLastError();
         }
     } else {
         auto metafile = std::make_unique<CMetafilePicture>();

@@ -56,6 +56,9 @@ public:
     int Load(const std::string& fileName);
     // The last Load failed for the picture's size (CXIMAGE_MAX_MEMORY).
     bool WasTooLarge() const { return m_tooLarge; }
+    // Why the last Load failed when the file was read but its samples
+    // cannot be shown (CxImage::LastErrorIsUnshowable); else empty.
+    const std::string& GetUnshowableReason() const { return m_unshowable; }
     void Release();
 
     Kind GetKind() const { return m_kind; }
@@ -98,12 +101,17 @@ private:
     int m_lockCount = 0;
     Kind m_kind = kEmpty;
     bool m_tooLarge = false;
+    std::string m_unshowable;
     int m_type = PICTURE_NONE;
     std::string m_fileName;
     std::unique_ptr<CxImage> m_image;
     CIcon m_icon;
     std::unique_ptr<CMetafilePicture> m_metafile;
 };
+
+// Message 1125: the picture of the file cannot be shown, for the reason
+// given (the decoder's, or the TIFF library's).
+void ShowUnshowablePicture(const std::string& fileName, const std::string& reason);
 
 // Printers and metafiles get pictures drawn through a mask.
 bool IsPrinterOrMetafile(const CDC& dc);

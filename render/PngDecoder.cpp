@@ -95,7 +95,13 @@ bool CxImagePNG::ReadPicture(Reading& reading)
     // alpha channel is also kept beside the pixels, so that a symbol's
     // transparent parts show the map under them; those pictures are
     // composited here, row by row, as the library composites the others.
-    const bool alphaChannel = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+    // A grey or colour picture's tRNS value (converted icons have one)
+    // is read as such a channel: its pixels are as transparent.
+    const bool transparentColour = colourType != PNG_COLOR_TYPE_PALETTE && !(colourType & PNG_COLOR_MASK_ALPHA) &&
+                                   png_get_valid(png, info, PNG_INFO_tRNS);
+    if (transparentColour)
+        png_set_tRNS_to_alpha(png);
+    const bool alphaChannel = (colourType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
     png_color_16p fileBackground = nullptr;
     const bool hasBackground = png_get_bKGD(png, info, &fileBackground) && fileBackground;
     if (hasBackground && pixelDepth == 32)
@@ -105,7 +111,11 @@ bool CxImagePNG::ReadPicture(Reading& reading)
     // Blue, green, red (or grey first) in the 8 bits of the rows read.
     std::uint8_t backdrop[3] = {192, 192, 192};
     if (alphaChannel && hasBackground) {
-        const auto level = [bitDepth](png_uint_16 v) { return static_cast<std::uint8_t>(bitDepth == 16 ? v >> 8 : v); };
+        const auto level = [bitDepth](png_uint_16 v) {
+            if (bitDepth < 8)
+                return static_cast<std::uint8_t>(v * 255 / ((1 << bitDepth) - 1));
+            return static_cast<std::uint8_t>(bitDepth == 16 ? v >> 8 : v);
+        };
         if (colourType & PNG_COLOR_MASK_COLOR) {
             backdrop[0] = level(fileBackground->blue);
             backdrop[1] = level(fileBackground->green);
@@ -122,7 +132,9 @@ bool CxImagePNG::ReadPicture(Reading& reading)
     if (bitDepth == 16)
         png_set_strip_16(png);
 
-    const int depth = pixelDepth == 16 ? 8 : pixelDepth <= 16 ? pixelDepth : 24;
+    // Grey under 8 bits with a tRNS value is widened to 8 bits by the library.
+    const int depth =
+        pixelDepth == 16 || (transparentColour && pixelDepth < 8) ? 8 : pixelDepth <= 16 ? pixelDepth : 24;
     if (width > INT_MAX || height > INT_MAX || !Create(int(width), int(height), depth, CXIMAGE_FORMAT_PNG))
         return false;
 
@@ -143,7 +155,7 @@ bool CxImagePNG::ReadPicture(Reading& reading)
     if (png_get_PLTE(png, info, &palette, &paletteSize) && palette) {
         for (int i = 0; i < paletteSize; ++i)
             SetPaletteColor(i, palette[i].red, palette[i].green, palette[i].blue);
-    } else if (bitDepth == 2 && colourType == PNG_COLOR_TYPE_GRAY) {
+    } else if (!alphaChannel && bitDepth == 2 && colourType == PNG_COLOR_TYPE_GRAY) {
         for (int i = 0; i < 4; ++i)
             SetPaletteColor(i, static_cast<std::uint8_t>(85 * i), static_cast<std::uint8_t>(85 * i),
                             static_cast<std::uint8_t>(85 * i));
@@ -152,7 +164,6 @@ bool CxImagePNG::ReadPicture(Reading& reading)
     }
     png_bytep alpha = nullptr;
     int alphaCount = 0;
-    // Grey and colour pictures have their tRNS colour composited already.
     if (colourType == PNG_COLOR_TYPE_PALETTE && png_get_tRNS(png, info, &alpha, &alphaCount, nullptr) && alpha &&
         alphaCount > 0) {
         RGBQUAD* entries = GetPalette();

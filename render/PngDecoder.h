@@ -5,8 +5,9 @@
 // PNG pictures through libpng: palette and grey pictures of 1, 2, 4 and 8
 // bits keep their indices (2-bit ones widened to 4), deeper and colour
 // ones become 24-bit images composited on the file's background colour or
-// grey 192. Pictures with an alpha channel keep it as the image's alpha
-// plane (unless every pixel is opaque).
+// grey 192. Pictures with an alpha channel, or with a transparent grey or
+// colour (tRNS), keep it as the image's alpha plane (unless every pixel
+// is opaque); grey ones under 8 bits then become 8-bit images.
 class CxImagePNG : public CxImage {
 public:
     CxImagePNG() : CxImage(CXIMAGE_FORMAT_PNG) {}

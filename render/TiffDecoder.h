@@ -2,13 +2,16 @@
 
 #include "render/XImage.h"
 
+#include <cstdint>
+
 struct tiff;
 
-// TIFF pictures through libtiff, one page (the requested frame) at a time.
-// Grey, bilevel and palette pages, stripped or tiled, keep their indices
-// in 1-, 4- or 8-bit images; colour, separated, YCbCr and LogLuv pages go
-// through the library's RGBA reader into 24-bit images; CIE L*a*b* pages
-// are converted here.
+// TIFF pictures through libtiff, one page (the requested frame) at a time,
+// shown as their Orientation tag says. Grey, bilevel and palette pages,
+// stripped or tiled, keep their indices in 1-, 4- or 8-bit images; colour,
+// separated, YCbCr and LogLuv pages go through the library's RGBA reader
+// into 24-bit images; CIE L*a*b* pages are converted here. The samples
+// are read as the TIFF raster layers read them (render/TiffPage.h).
 class CxImageTIF : public CxImage {
 public:
     CxImageTIF() : CxImage(CXIMAGE_FORMAT_TIF) {}
@@ -23,7 +26,6 @@ private:
     bool DecodePage(tiff* tif);
     bool ReadRgba(tiff* tif, const Page& page);
     bool ReadPalettePage(tiff* tif, const Page& page);
-    void SetPagePalette(tiff* tif, const Page& page);
-    // Stored row 'top' rows below the picture's top from one decoded line.
-    void PutLine(const Page& page, const std::uint8_t* line, int top);
+    // Puts the pixels of stored row 'row' where they show, from one decoded line.
+    void PutLine(const Page& page, const std::uint8_t* line, std::uint32_t row);
 };

@@ -2,7 +2,6 @@
 
 #include "platform/DC.h"
 #include "platform/DrawInterrupt.h"
-#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "render/ImageStream.h"
 #include "render/PackedDib.h"
@@ -14,19 +13,23 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr int kOutOfMemory = 1005;
 constexpr int kReadFailed = 1028;
+constexpr int kBadFormat = 1030;
 constexpr int kPictureTooLarge = 1124;
-constexpr int kCannotShowPicture = 1125;
 // Rows painted between two looks at waiting user input.
 constexpr int kRowsPerPoll = 8;
 // A band of rows is read whole; strips (or tiles) taller than this many
-// bytes of pixels are read in parts of it.
+// bytes of pixels are read in parts of it. Rows of a turned page are
+// gathered in as many bytes at most.
 constexpr std::uint64_t kMaxBandBytes = 16 * 1024 * 1024;
 
 // Device pixels of a context for the length of a drawing.
@@ -53,20 +56,29 @@ CRect DeviceRectOf(const CDC& dc, const CRect& logical)
     return device;
 }
 
-// The orientations whose first stored row is the picture's bottom one.
-bool StoresBottomUp(std::uint16_t orientation)
+// The stream, where it stands, holds the first bytes of a file of
+// another kind: they are there and begin no TIFF nor BigTIFF.
+bool StartsAsAnotherKind(CxStream& stream)
 {
-    return orientation == ORIENTATION_BOTRIGHT || orientation == ORIENTATION_BOTLEFT ||
-           orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+    const std::int64_t at = stream.Tell();
+    unsigned char magic[4] = {};
+    const bool read = stream.Read(magic, 1, 4) == 4;
+    stream.Seek(at, 0);
+    const bool little = magic[0] == 'I' && magic[1] == 'I' && (magic[2] == 42 || magic[2] == 43) && magic[3] == 0;
+    const bool big = magic[0] == 'M' && magic[1] == 'M' && magic[2] == 0 && (magic[3] == 42 || magic[3] == 43);
+    return read && !little && !big;
 }
 
 class CRgbaImage {
 public:
-    bool Begin(TIFF* tif)
+    // The reader asked for the orientation hands rows in that order.
+    bool Begin(TIFF* tif, std::uint16_t orientation)
     {
         char message[1024];
         // Stopping on errors, so that a strip that cannot be read says so.
         m_begun = TIFFRGBAImageOK(tif, message) && TIFFRGBAImageBegin(&m_image, tif, 1, message);
+        if (m_begun)
+            m_image.req_orientation = orientation;
         return m_begun;
     }
     ~CRgbaImage()
@@ -80,6 +92,30 @@ private:
     TIFFRGBAImage m_image{};
     bool m_begun = false;
 };
+
+// A colour packed as libtiff's RGBA reader packs its pixels.
+std::uint32_t Abgr(RGBQUAD c)
+{
+    return c.rgbRed | (std::uint32_t(c.rgbGreen) << 8) | (std::uint32_t(c.rgbBlue) << 16) | 0xFF000000u;
+}
+
+// At least 'count' elements, never more bytes than a picture may take;
+// false, with message 1005, when they cannot be had.
+template <class T>
+bool Reserve(std::vector<T>& buffer, std::uint64_t count)
+{
+    try {
+        if (count * sizeof(T) > CXIMAGE_MAX_MEMORY)
+            throw std::bad_alloc();
+        if (buffer.size() < count)
+            buffer.assign(static_cast<std::size_t>(count), T());
+        return true;
+    } catch (const std::bad_alloc&) {
+        buffer = std::vector<T>();
+        AppMessageBox(kOutOfMemory);
+        return false;
+    }
+}
 
 } // namespace
 
@@ -111,48 +147,58 @@ bool CTiffStripRaster::Open(CxStream& stream, const std::string& fileName)
 
 bool CTiffStripRaster::OpenTiff(const std::string& fileName)
 {
+    // A picture of another kind named so is no file that could not be read.
+    if (StartsAsAnotherKind(*m_stream)) {
+        AppMessageBox(kBadFormat);
+        Close();
+        return false;
+    }
     m_tif = OpenTiffOnStream(m_stream, "r");
     if (!m_tif) {
         Close();
         return false;
     }
-    std::uint32_t width = 0, height = 0;
-    TIFFGetField(m_tif, TIFFTAG_IMAGEWIDTH, &width);
-    TIFFGetField(m_tif, TIFFTAG_IMAGELENGTH, &height);
-    TIFFGetFieldDefaulted(m_tif, TIFFTAG_BITSPERSAMPLE, &m_bitsPerSample);
-    TIFFGetFieldDefaulted(m_tif, TIFFTAG_ROWSPERSTRIP, &m_rowsPerStrip);
-    TIFFGetFieldDefaulted(m_tif, TIFFTAG_PHOTOMETRIC, &m_photometric);
-    std::uint16_t orientation = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(m_tif, TIFFTAG_ORIENTATION, &orientation);
+    // A page whose samples cannot be drawn would draw nothing at every redraw.
+    std::string reason;
+    if (!m_page.Read(m_tif, reason)) {
+        ShowUnshowablePicture(fileName, reason);
+        Close();
+        return false;
+    }
+    const std::uint32_t width = m_page.width, height = m_page.height;
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
         Close();
         return false;
     }
-    // Every row is drawn through the RGBA reader: a page it refuses (samples
-    // of floating point or 32 bits, say) would draw nothing at every redraw.
-    char reason[1024] = {};
-    if (!TIFFRGBAImageOK(m_tif, reason)) {
-        AppMessageBox(LoadStringArgs(kCannotShowPicture, fileName, reason), MB_OK | MB_ICONWARNING, kCannotShowPicture);
-        Close();
-        return false;
+    if (m_page.rgba) {
+        char message[1024] = {};
+        if (!TIFFRGBAImageOK(m_tif, message)) {
+            ShowUnshowablePicture(fileName, message);
+            Close();
+            return false;
+        }
+    } else {
+        if (!m_page.LineHoldsPixels(static_cast<std::uint64_t>(TIFFScanlineSize64(m_tif)))) {
+            Close();
+            return false;
+        }
+        m_palette = m_page.Palette(m_tif);
     }
-    m_width = static_cast<int>(width);
-    m_height = static_cast<int>(height);
-    m_bottomUp = StoresBottomUp(orientation);
+    m_shown = m_page.Orientation();
+    m_width = static_cast<int>(m_shown.ShownWidth());
+    m_height = static_cast<int>(m_shown.ShownHeight());
     m_tiled = TIFFIsTiled(m_tif) != 0;
     // Without the tag the library answers 2^32 - 1 rows: one strip of the whole picture.
-    std::uint32_t stripRows = m_rowsPerStrip;
+    std::uint32_t stripRows = m_page.rowsPerStrip;
     if (m_tiled && !TIFFGetField(m_tif, TIFFTAG_TILELENGTH, &stripRows))
         stripRows = 0;
     m_stripRows = static_cast<int>(std::clamp<std::uint32_t>(stripRows, 1, height));
     // The library decodes a whole strip or tile (each plane's samples of
     // it) in one block of at most what a picture may take: a picture of
     // larger ones cannot be read at all.
-    std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
-    TIFFGetFieldDefaulted(m_tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(m_tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-    const std::uint64_t chunkBytes = (m_tiled ? TIFFTileSize64(m_tif) : TIFFStripSize64(m_tif)) *
-                                     (planar == PLANARCONFIG_SEPARATE ? std::clamp<std::uint16_t>(samples, 1, 4) : 1);
+    const std::uint64_t chunkBytes =
+        (m_tiled ? TIFFTileSize64(m_tif) : TIFFStripSize64(m_tif)) *
+        (m_page.planar == PLANARCONFIG_SEPARATE ? std::clamp<std::uint16_t>(m_page.samples, 1, 4) : 1);
     if (chunkBytes > CXIMAGE_MAX_MEMORY) {
         AppMessageBoxArg(kPictureTooLarge, fileName);
         Close();
@@ -172,50 +218,165 @@ void CTiffStripRaster::Close()
     m_tif = nullptr;
     m_ownStream.reset();
     m_stream = nullptr;
-    m_band.clear();
-    m_band.shrink_to_fit();
+    m_page = CTiffPage();
+    m_shown = CTiffOrientation();
+    m_palette.clear();
+    m_line = std::vector<std::uint8_t>();
+    m_band = std::vector<std::uint32_t>();
     m_bandStart = -1;
-    m_bandCount = 0;
     m_bandLeft = m_bandWidth = 0;
     m_bandsRead = 0;
+    m_shownRow = std::vector<std::uint32_t>();
+    m_block = std::vector<std::uint32_t>();
+    m_blockFirst = m_blockCount = 0;
     m_width = m_height = 0;
 }
 
-const std::uint32_t* CTiffStripRaster::Row(TIFFRGBAImage& image, int row, int left, int width)
+const std::uint32_t* CTiffStripRaster::StoredRow(TIFFRGBAImage* rgba, int row, int left, int width)
 {
-    const int stored = m_bottomUp ? m_height - 1 - row : row;
-    const int stripStart = stored - stored % m_stripRows;
-    const int start = stripStart + (stored - stripStart) / m_bandRows * m_bandRows;
+    const int stripStart = row - row % m_stripRows;
+    const int start = stripStart + (row - stripStart) / m_bandRows * m_bandRows;
     if (start != m_bandStart || left != m_bandLeft || width != m_bandWidth) {
         m_bandStart = -1;
-        const std::uint64_t pixels = std::uint64_t(m_bandRows) * std::uint64_t(width);
-        try {
-            if (pixels * 4 > CXIMAGE_MAX_MEMORY)
-                throw std::bad_alloc();
-            if (m_band.size() < pixels)
-                m_band.assign(static_cast<std::size_t>(pixels), 0);
-        } catch (const std::bad_alloc&) {
-            m_band.clear();
-            AppMessageBox(kOutOfMemory);
+        if (!Reserve(m_band, std::uint64_t(m_bandRows) * std::uint64_t(width)))
             return nullptr;
-        }
-        const int count = std::min({m_bandRows, stripStart + m_stripRows - start, m_height - start});
-        image.row_offset = start;
-        image.col_offset = left;
+        const int count = std::min({m_bandRows, stripStart + m_stripRows - start, int(m_page.height) - start});
         ++m_bandsRead;
-        if (!TIFFRGBAImageGet(&image, m_band.data(), static_cast<std::uint32_t>(width),
-                              static_cast<std::uint32_t>(count))) {
-            AppMessageBox(kReadFailed);
+        if (!ReadBand(rgba, start, count, left, width))
             return nullptr;
-        }
         m_bandStart = start;
-        m_bandCount = count;
         m_bandLeft = left;
         m_bandWidth = width;
     }
-    // The reader puts a band's bottom row first.
-    const int fromBottom = m_bottomUp ? stored - m_bandStart : m_bandCount - 1 - (stored - m_bandStart);
-    return m_band.data() + static_cast<std::size_t>(fromBottom) * static_cast<std::size_t>(width);
+    return m_band.data() + static_cast<std::size_t>(row - m_bandStart) * static_cast<std::size_t>(width);
+}
+
+bool CTiffStripRaster::ReadBand(TIFFRGBAImage* rgba, int start, int count, int left, int width)
+{
+    if (!rgba)
+        return m_tiled ? ReadTiles(start, count, left, width) : ReadLines(start, count, left, width);
+    rgba->row_offset = start;
+    rgba->col_offset = left;
+    if (!TIFFRGBAImageGet(rgba, m_band.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(count))) {
+        AppMessageBox(kReadFailed);
+        return false;
+    }
+    return true;
+}
+
+bool CTiffStripRaster::ReadLines(int start, int count, int left, int width)
+{
+    if (!Reserve(m_line, static_cast<std::uint64_t>(TIFFScanlineSize64(m_tif))))
+        return false;
+    for (int r = 0; r < count; ++r) {
+        if (TIFFReadScanline(m_tif, m_line.data(), static_cast<std::uint32_t>(start + r), 0) < 0) {
+            AppMessageBox(kReadFailed);
+            return false;
+        }
+        std::uint32_t* out = m_band.data() + std::size_t(r) * std::size_t(width);
+        for (int i = 0; i < width; ++i)
+            out[i] = m_page.colour ? Abgr(m_page.ColourAt(m_line.data(), std::size_t(left + i)))
+                                   : Abgr(m_palette[m_page.IndexAt(m_line.data(), std::size_t(left + i))]);
+    }
+    return true;
+}
+
+bool CTiffStripRaster::ReadTiles(int start, int count, int left, int width)
+{
+    std::uint32_t tileWidth = 0, tileLength = 0;
+    TIFFGetField(m_tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(m_tif, TIFFTAG_TILELENGTH, &tileLength);
+    const std::uint64_t rowBytes = static_cast<std::uint64_t>(TIFFTileRowSize64(m_tif));
+    const std::uint64_t tileBytes = static_cast<std::uint64_t>(TIFFTileSize64(m_tif));
+    // Every sample read must lie inside the tile read.
+    if (tileWidth == 0 || tileLength == 0 ||
+        rowBytes * 8 < std::uint64_t(tileWidth) * std::uint64_t(m_page.lineSamples) * m_page.bits ||
+        tileBytes < rowBytes * tileLength) {
+        AppMessageBox(kReadFailed);
+        return false;
+    }
+    if (!Reserve(m_line, tileBytes))
+        return false;
+    const std::uint32_t top = std::uint32_t(start) - std::uint32_t(start) % tileLength;
+    const std::uint32_t right = std::uint32_t(left) + std::uint32_t(width);
+    for (std::uint32_t tileLeft = std::uint32_t(left) - std::uint32_t(left) % tileWidth; tileLeft < right;
+         tileLeft += tileWidth) {
+        // What a damaged tile leaves unwritten stays blank, not old pixels.
+        std::memset(m_line.data(), 0, static_cast<std::size_t>(tileBytes));
+        if (TIFFReadTile(m_tif, m_line.data(), tileLeft, top, 0, 0) < 0) {
+            AppMessageBox(kReadFailed);
+            return false;
+        }
+        const std::uint32_t from = std::max(tileLeft, std::uint32_t(left));
+        const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(tileLeft) + tileWidth, right));
+        for (int r = 0; r < count; ++r) {
+            const std::uint8_t* line = m_line.data() + (std::uint32_t(start + r) - top) * rowBytes;
+            std::uint32_t* out = m_band.data() + std::size_t(r) * std::size_t(width);
+            for (std::uint32_t c = from; c < to; ++c)
+                out[c - std::uint32_t(left)] = m_page.colour ? Abgr(m_page.ColourAt(line, c - tileLeft))
+                                                             : Abgr(m_palette[m_page.IndexAt(line, c - tileLeft)]);
+        }
+    }
+    return true;
+}
+
+const std::uint32_t* CTiffStripRaster::ShownRow(TIFFRGBAImage* rgba, const CRect& source, const std::vector<int>& rows,
+                                                std::size_t next)
+{
+    const int width = source.right - source.left + 1;
+    const std::uint32_t row = static_cast<std::uint32_t>(rows[next]);
+    const std::uint32_t first = static_cast<std::uint32_t>(source.left);
+    const std::uint32_t last = static_cast<std::uint32_t>(source.right);
+    // Only the columns drawn are read, except where the samples of
+    // several columns are packed together, and where libtiff's RGBA reader
+    // would start a row at the wrong byte: it counts the columns it skips
+    // as if every sample took one byte.
+    const bool columnsOnly = !m_page.rgba || (m_page.photometric != PHOTOMETRIC_YCBCR && m_page.bits == 8);
+
+    if (!m_shown.IsTurned()) {
+        const CTiffOrientation::Pixel a = m_shown.Stored(first, row), b = m_shown.Stored(last, row);
+        const int left = columnsOnly ? static_cast<int>(std::min(a.x, b.x)) : 0;
+        const std::uint32_t* stored =
+            StoredRow(rgba, static_cast<int>(a.y), left, columnsOnly ? width : static_cast<int>(m_page.width));
+        if (!stored)
+            return nullptr;
+        if (m_shown.KeepsRows())
+            return stored + (a.x - std::uint32_t(left));
+        if (!Reserve(m_shownRow, std::uint64_t(width)))
+            return nullptr;
+        for (int x = 0; x < width; ++x)
+            m_shownRow[std::size_t(x)] = stored[m_shown.Stored(first + std::uint32_t(x), row).x - std::uint32_t(left)];
+        return m_shownRow.data();
+    }
+
+    if (next < m_blockFirst || next >= m_blockFirst + m_blockCount) {
+        // A shown row is a stored column, and its pixels lie in as many
+        // stored rows: the rows next shown are gathered in one pass over those.
+        m_blockCount = 0;
+        const std::uint64_t rowBytes = std::uint64_t(width) * 4;
+        const std::size_t count = static_cast<std::size_t>(
+            std::min<std::uint64_t>(rows.size() - next, std::max<std::uint64_t>(kMaxBandBytes / rowBytes, 1)));
+        if (!Reserve(m_block, std::uint64_t(count) * std::uint64_t(width)))
+            return nullptr;
+        std::vector<std::uint32_t> columns(count);
+        for (std::size_t i = 0; i < count; ++i)
+            columns[i] = m_shown.Stored(first, static_cast<std::uint32_t>(rows[next + i])).x;
+        const auto [low, high] = std::minmax_element(columns.begin(), columns.end());
+        const int left = columnsOnly ? static_cast<int>(*low) : 0;
+        const int bandWidth = columnsOnly ? static_cast<int>(*high - *low + 1) : static_cast<int>(m_page.width);
+        const std::uint32_t a = m_shown.Stored(first, row).y, b = m_shown.Stored(last, row).y;
+        for (std::uint32_t r = std::min(a, b); r <= std::max(a, b); ++r) {
+            const std::uint32_t* stored = StoredRow(rgba, static_cast<int>(r), left, bandWidth);
+            if (!stored)
+                return nullptr;
+            std::uint32_t* out = m_block.data() + (m_shown.Shown(0, r).x - first);
+            for (std::size_t i = 0; i < count; ++i)
+                out[i * std::size_t(width)] = stored[columns[i] - std::uint32_t(left)];
+        }
+        m_blockFirst = next;
+        m_blockCount = count;
+    }
+    return m_block.data() + (next - m_blockFirst) * std::size_t(width);
 }
 
 bool CTiffStripRaster::Draw(CDC& dc, const CRect& dest, const CRect& source, CDC* second)
@@ -224,10 +385,12 @@ bool CTiffStripRaster::Draw(CDC& dc, const CRect& dest, const CRect& source, CDC
         source.right >= m_width || source.bottom >= m_height)
         return false;
     CRgbaImage rgba;
-    if (!rgba.Begin(m_tif))
+    if (m_page.rgba && !rgba.Begin(m_tif, m_page.RgbaReaderOrientation()))
         return false;
+    TIFFRGBAImage* reader = m_page.rgba ? &rgba.Get() : nullptr;
     if (second == &dc)
         second = nullptr;
+    m_blockCount = 0;
 
     const CRect device = DeviceRectOf(dc, dest);
     const CRect secondDevice = second ? DeviceRectOf(*second, dest) : device;
@@ -264,59 +427,52 @@ bool CTiffStripRaster::Draw(CDC& dc, const CRect& dest, const CRect& source, CDC
     firstVisible = std::max<std::int64_t>(firstVisible, 0);
     lastVisible = std::min(lastVisible, destHeight);
 
-    // Only the columns drawn are converted, except where the samples of
-    // several columns are packed together.
-    const bool columnsOnly = m_photometric != PHOTOMETRIC_YCBCR;
-    const int bandLeft = columnsOnly ? source.left : 0;
-    const int bandWidth = columnsOnly ? sourceWidth : m_width;
-    const auto loadRow = [&](int sourceRow) {
-        const std::uint32_t* pixels = Row(rgba.Get(), sourceRow, bandLeft, bandWidth);
+    // The source rows painted, in order, each over the device rows
+    // [top, bottom): with fewer device rows than source rows each device
+    // row shows the source row it falls on, else each source row is
+    // painted over its band.
+    const bool shrinking = destHeight < sourceHeight;
+    std::vector<int> rows;
+    std::vector<std::pair<std::int64_t, std::int64_t>> bands;
+    if (shrinking) {
+        for (std::int64_t i = firstVisible; i < lastVisible; ++i) {
+            rows.push_back(static_cast<int>(source.top + i * sourceHeight / destHeight));
+            bands.emplace_back(i, i + 1);
+        }
+    } else {
+        for (int j = 0; j < sourceHeight; ++j) {
+            const std::int64_t top = j * destHeight / sourceHeight;
+            const std::int64_t bottom = (j + 1) * destHeight / sourceHeight;
+            if (bottom <= firstVisible || top >= lastVisible || bottom <= top)
+                continue;
+            rows.push_back(source.top + j);
+            bands.emplace_back(top, bottom);
+        }
+    }
+    const auto band = [](const CRect& at, std::int64_t top, std::int64_t bottom) {
+        return CRect(at.left, static_cast<int>(at.top + top), at.right, static_cast<int>(at.top + bottom));
+    };
+
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const std::uint32_t* pixels = ShownRow(reader, source, rows, k);
         if (!pixels)
             return false;
-        pixels += source.left - bandLeft;
         for (int x = 0; x < sourceWidth; ++x) {
             bgr[3 * x] = static_cast<std::uint8_t>(TIFFGetB(pixels[x]));
             bgr[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(pixels[x]));
             bgr[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetR(pixels[x]));
         }
-        return true;
-    };
-    const auto band = [](const CRect& at, std::int64_t top, std::int64_t bottom) {
-        return CRect(at.left, static_cast<int>(at.top + top), at.right, static_cast<int>(at.top + bottom));
-    };
-    int painted = 0;
-
-    if (destHeight < sourceHeight) {
-        // Fewer device rows than source rows: each device row shows the source row it falls on.
-        for (std::int64_t i = firstVisible; i < lastVisible; ++i) {
-            if (!loadRow(static_cast<int>(source.top + i * sourceHeight / destHeight)))
-                return false;
-            if (second) {
-                const CRect at = band(secondDevice, i, i + 1);
-                PaintDibToDc(*second, at, *row, rowSource, nullptr, mask);
-                dc.BitBlt(device.left, static_cast<int>(device.top + i), at.Width(), 1, second, at.left, at.top,
-                          SRCCOPY);
-            } else {
-                PaintDibToDc(dc, band(device, i, i + 1), *row, rowSource, nullptr, mask);
-            }
-            if (++painted % kRowsPerPoll == 0 && CheckDrawInterrupt())
-                return true;
+        const auto [top, bottom] = bands[k];
+        if (shrinking && second) {
+            const CRect at = band(secondDevice, top, bottom);
+            PaintDibToDc(*second, at, *row, rowSource, nullptr, mask);
+            dc.BitBlt(device.left, static_cast<int>(device.top + top), at.Width(), 1, second, at.left, at.top, SRCCOPY);
+        } else {
+            PaintDibToDc(dc, band(device, top, bottom), *row, rowSource, nullptr, mask);
+            if (second && !shrinking)
+                PaintDibToDc(*second, band(secondDevice, top, bottom), *row, rowSource, nullptr, mask);
         }
-        return true;
-    }
-
-    // As many device rows or more: each source row is painted over its band.
-    for (int j = 0; j < sourceHeight; ++j) {
-        const std::int64_t top = j * destHeight / sourceHeight;
-        const std::int64_t bottom = (j + 1) * destHeight / sourceHeight;
-        if (bottom <= firstVisible || top >= lastVisible || bottom <= top)
-            continue;
-        if (!loadRow(source.top + j))
-            return false;
-        PaintDibToDc(dc, band(device, top, bottom), *row, rowSource, nullptr, mask);
-        if (second)
-            PaintDibToDc(*second, band(secondDevice, top, bottom), *row, rowSource, nullptr, mask);
-        if (++painted % kRowsPerPoll == 0 && CheckDrawInterrupt())
+        if ((k + 1) % kRowsPerPoll == 0 && CheckDrawInterrupt())
             return true;
     }
     return true;

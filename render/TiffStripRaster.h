@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render/GeoRaster.h"
+#include "render/TiffPage.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,15 +14,19 @@ struct _TIFFRGBAImage;
 
 // A TIFF read strip by strip, or tile by tile, never decoded whole: the
 // rows a drawing shows are read in bands of a strip's (or a tile's) rows
-// through libtiff's RGBA reader and painted one row at a time.
+// and painted one row at a time. Its samples are read as a TIFF picture's
+// (render/TiffPage.h): grey and palette pages through decoded lines, the
+// others through libtiff's RGBA reader; and it shows as its Orientation
+// tag says, turned pages with their sides exchanged.
 class CTiffStripRaster : public CGeoRaster {
 public:
     CTiffStripRaster();
     ~CTiffStripRaster() override;
 
-    // Message 1124 with the name when a strip or tile is larger than a
-    // picture may be (CXIMAGE_MAX_MEMORY): the library reads them whole;
-    // 1125 with the library's reason when its RGBA reader refuses the page.
+    // Message 1030 when the file is no TIFF; 1124 with the name when a
+    // strip or tile is larger than a picture may be (CXIMAGE_MAX_MEMORY):
+    // the library reads them whole; 1125 with the reason when the page's
+    // samples cannot be shown, as a TIFF picture of them could not.
     bool Open(const std::string& fileName) override;
     // A TIFF on a stream of the caller's, who keeps it; the world file is
     // looked for beside fileName (none when it is empty).
@@ -41,28 +46,43 @@ public:
 
 private:
     bool OpenTiff(const std::string& fileName);
-    // The pixels of the row's columns left .. left + width - 1 (ABGR words);
-    // null, with the message shown, when its band cannot be had.
-    const std::uint32_t* Row(_TIFFRGBAImage& image, int row, int left, int width);
+    // Stored row 'row', its columns left .. left + width - 1, as ABGR words
+    // (as libtiff's RGBA reader gives them); null, with the message shown,
+    // when its band cannot be had.
+    const std::uint32_t* StoredRow(_TIFFRGBAImage* rgba, int row, int left, int width);
+    bool ReadBand(_TIFFRGBAImage* rgba, int start, int count, int left, int width);
+    bool ReadLines(int start, int count, int left, int width);
+    bool ReadTiles(int start, int count, int left, int width);
+    // The source columns of shown row 'row' as ABGR words; null, with the
+    // message shown, when they cannot be had. The rows of a turned page are
+    // stored columns: they are gathered for several of the rows the drawing
+    // shows ('rows', in order, 'next' the index of this one) at a time.
+    const std::uint32_t* ShownRow(_TIFFRGBAImage* rgba, const CRect& source, const std::vector<int>& rows,
+                                  std::size_t next);
 
     std::unique_ptr<CxStream> m_ownStream;
     CxStream* m_stream = nullptr;
     tiff* m_tif = nullptr;
+    CTiffPage m_page;
+    CTiffOrientation m_shown;
+    // Pages read by decoded lines: their colour table, and the line read.
+    std::vector<RGBQUAD> m_palette;
+    std::vector<std::uint8_t> m_line;
     bool m_tiled = false;
-    // The first stored row is the picture's bottom one.
-    bool m_bottomUp = false;
-    std::uint16_t m_bitsPerSample = 0;
-    std::uint16_t m_photometric = 0;
-    std::uint32_t m_rowsPerStrip = 0;
     // Rows of a strip or tile, at most the picture's; a band's, at most those.
     int m_stripRows = 0;
     int m_bandRows = 0;
-    // ABGR words of the band held, its bottom row first, of the columns
-    // from m_bandLeft on.
+    // ABGR words of the band held, its first stored row first, of the
+    // columns from m_bandLeft on.
     std::vector<std::uint32_t> m_band;
     int m_bandStart = -1; // first stored row of the band held; -1 for none
-    int m_bandCount = 0;
     int m_bandLeft = 0;
     int m_bandWidth = 0;
     int m_bandsRead = 0;
+    // A shown row mirrored from its stored one; for a turned page the rows
+    // gathered, those of the drawing's rows m_blockFirst on.
+    std::vector<std::uint32_t> m_shownRow;
+    std::vector<std::uint32_t> m_block;
+    std::size_t m_blockFirst = 0;
+    std::size_t m_blockCount = 0;
 };

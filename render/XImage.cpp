@@ -109,6 +109,13 @@ void CxImage::SetLastError(std::string text)
     if (text.size() > 255)
         text.resize(255);
     m_info.lastError = std::move(text);
+    m_info.lastErrorUnshowable = false;
+}
+
+void CxImage::SetUnshowableError(std::string text)
+{
+    SetLastError(std::move(text));
+    m_info.lastErrorUnshowable = true;
 }
 
 bool CxImage::LastErrorIsTooLarge() const

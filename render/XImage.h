@@ -98,6 +98,9 @@ public:
     const std::string& GetLastError() const { return m_info.lastError; }
     // The last failure was a picture larger than CXIMAGE_MAX_MEMORY allows.
     bool LastErrorIsTooLarge() const;
+    // The last failure was a picture read whole whose samples no picture
+    // can show (floating-point elevations, say); the last error says why.
+    bool LastErrorIsUnshowable() const { return m_info.lastErrorUnshowable; }
 
     // Decoders read the cancel flag; a caller sets it to stop one.
     void SetEscape(int escape) { m_info.escape = escape; }
@@ -191,6 +194,7 @@ public:
 
 protected:
     void SetLastError(std::string text);
+    void SetUnshowableError(std::string text);
     // False, with the text Create would give, for a size Create refuses
     // before allocating anything; decoders ask before reading further.
     bool CanCreate(int width, int height, int bpp);
@@ -202,6 +206,7 @@ private:
         std::uint32_t effWidth = 0;
         int format = CXIMAGE_FORMAT_UNKNOWN;
         std::string lastError;
+        bool lastErrorUnshowable = false;
         int escape = 0;
         int transIndex = -1;
         RGBQUAD transColor;

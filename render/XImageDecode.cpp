@@ -44,9 +44,13 @@ bool CxImage::Load(const std::string& fileName, int format)
     // The named decoder's reason tells more than the generic one. It is
     // not tried again: a hostile file would cost its time twice.
     const std::string namedError = GetLastError();
+    const bool unshowable = LastErrorIsUnshowable();
     if (DecodeAny(file, format))
         return true;
-    SetLastError(namedError);
+    if (unshowable)
+        SetUnshowableError(namedError);
+    else
+        SetLastError(namedError);
     return false;
 }
 
@@ -75,7 +79,10 @@ bool CxImage::DecodeWith(CxStream& stream)
         Transfer(decoder);
         return true;
     }
-    SetLastError(decoder.GetLastError());
+    if (decoder.LastErrorIsUnshowable())
+        SetUnshowableError(decoder.GetLastError());
+    else
+        SetLastError(decoder.GetLastError());
     SetNumFrames(decoder.GetNumFrames());
     return false;
 }

@@ -4,6 +4,7 @@
 #include "platform/NumberText.h"
 #include "platform/QtText.h"
 #include "platform/Strings.h"
+#include "render/Picture.h"
 #include "settings/PointSymbolRules.h"
 #include "settings/widgets/DlgSymbols.h"
 #include "settings/widgets/SheetControls.h"
@@ -310,7 +311,10 @@ void CDlgSymbPicture::SetPickMode(int mode)
 
 void CDlgSymbPicture::SetPictureFile(const std::string& path)
 {
-    m_picture->SetPicture(path);
+    // A picture read but not shown (floating-point samples, say) is told
+    // why, rather than left an empty box.
+    if (!m_picture->SetPicture(path) && !m_picture->GetPicture().GetUnshowableReason().empty())
+        ShowUnshowablePicture(path, m_picture->GetPicture().GetUnshowableReason());
     ::SetPictureFile(m_style, path, m_picture->IsLoaded() ? m_picture->GetPicture().GetSize() : CSize());
     Refresh(false);
 }

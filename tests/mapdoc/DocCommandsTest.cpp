@@ -259,8 +259,9 @@ TEST_F(DocCommandsTest, AddedFilesThatCannotBeShownSayWhy)
               0);
     EXPECT_EQ(doc.GetLayerCount(), 0);
     ASSERT_EQ(user.MessageIds(), (std::vector<unsigned>{1127, 1127, 1126, 1125}));
-    EXPECT_EQ(user.messages[3].text, "Paveikslo \"" + dir.File("elevation.tif") +
-                                         "\" parodyti negalima: Sorry, can not handle images with 32-bit samples");
+    EXPECT_EQ(user.messages[3].text,
+              "Paveikslo \"" + dir.File("elevation.tif") +
+                  "\" parodyti negalima: Sorry, can not handle images with IEEE floating-point samples");
     EXPECT_EQ(user.messages[0].text,
               Utf8ToCp1257("Shapefile failo \"" + dir.File("contours.shp") +
                            "\" objektų tipas PolyLineZ nepalaikomas: programa skaito tik Point, MultiPoint, PolyLine ir "

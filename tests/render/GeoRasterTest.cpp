@@ -410,6 +410,233 @@ TEST_F(GeoRasterTest, TiledAndBottomUpPicturesDrawAsStrippedOnes)
     EXPECT_TRUE(user.messages.empty());
 }
 
+// The pages of a TIFF picture drawn as a layer at one device pixel a
+// pixel, every pixel against the picture the same file makes: samples of
+// every kind, read by lines and by the RGBA reader, in every orientation.
+struct LayerPage {
+    std::string name;
+    TiffPage page;
+};
+
+std::vector<LayerPage> LayerPages()
+{
+    const auto base = [](int bits, int photometric, int samples, std::function<unsigned(int, int, int)> sample) {
+        TiffPage p;
+        p.width = 7;
+        p.height = 5;
+        p.bits = bits;
+        p.photometric = photometric;
+        p.samples = samples;
+        p.rowsPerStrip = 2;
+        p.sample = std::move(sample);
+        return p;
+    };
+    // Each pixel its own colour or grey.
+    const auto colour = [](int x, int y, int s) { return unsigned((x * 36 + y * 9 + s * 85) % 256); };
+    const auto grey = [](int x, int y, int) { return unsigned(10 + x * 30 + y * 7); };
+    std::vector<LayerPage> pages;
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        TiffPage rgb = base(8, PHOTOMETRIC_RGB, 3, colour);
+        rgb.orientation = orientation;
+        pages.push_back({"colour, orientation " + std::to_string(orientation), rgb});
+        TiffPage g = base(8, PHOTOMETRIC_MINISBLACK, 1, grey);
+        g.orientation = orientation;
+        pages.push_back({"grey, orientation " + std::to_string(orientation), g});
+    }
+    // Heights below and above sea level: no wrap at 0.
+    pages.push_back({"signed 16", base(16, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) {
+                         return unsigned(std::uint16_t(x * 5000 - 16000 + y * 300));
+                     })});
+    pages.back().page.sampleFormat = SAMPLEFORMAT_INT;
+    pages.push_back({"signed 8", base(8, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) {
+                         return unsigned(std::uint8_t(x * 20 - 70 + y));
+                     })});
+    pages.back().page.sampleFormat = SAMPLEFORMAT_INT;
+    pages.push_back({"grey 12", base(12, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) {
+                         return unsigned(x * 500 + y * 90);
+                     })});
+    pages.push_back({"counts of 32 bits", base(32, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) {
+                         return unsigned(x * 0x1F000000u + unsigned(y) * 0x00300000u);
+                     })});
+    pages.push_back({"grey 4 min-is-white", base(4, PHOTOMETRIC_MINISWHITE, 1, [](int x, int y, int) {
+                         return unsigned((x + 2 * y) % 16);
+                     })});
+    pages.push_back(
+        {"bilevel", base(1, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) { return unsigned((x + y) % 2); })});
+    TiffPage palette = base(4, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) { return unsigned((x * 3 + y) % 16); });
+    for (int i = 0; i < 16; ++i) {
+        const COLORREF c = FixtureColour(i);
+        palette.red.push_back(static_cast<std::uint16_t>(GetRValue(c) * 257));
+        palette.green.push_back(static_cast<std::uint16_t>(GetGValue(c) * 257));
+        palette.blue.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
+    }
+    pages.push_back({"palette 4", palette});
+    pages.push_back(
+        {"rgb 4", base(4, PHOTOMETRIC_RGB, 3, [](int x, int y, int s) { return unsigned((x + y + 5 * s) % 16); })});
+    pages.push_back({"lab", base(8, PHOTOMETRIC_CIELAB, 3, [](int x, int y, int s) {
+                         return unsigned(s == 0 ? 40 + x * 25 : std::uint8_t(y * 20 - 40 + s));
+                     })});
+    pages.push_back({"grey and alpha", base(8, PHOTOMETRIC_MINISBLACK, 2, [](int x, int y, int s) {
+                         return s == 0 ? unsigned(x * 30 + y) : 77u;
+                     })});
+    TiffPage planes = pages.back().page;
+    planes.planar = PLANARCONFIG_SEPARATE;
+    pages.push_back({"separate planes", planes});
+    TiffPage wide = base(16, PHOTOMETRIC_RGB, 3, [](int x, int y, int s) {
+        return unsigned((x * 9000 + y * 700 + s * 20000) % 65536);
+    });
+    pages.push_back({"colour 16", wide});
+    wide.orientation = ORIENTATION_LEFTBOT;
+    pages.push_back({"colour 16, orientation 8", wide});
+    TiffPage tiled = base(8, PHOTOMETRIC_MINISBLACK, 1, grey);
+    tiled.width = 37;
+    tiled.height = 21;
+    tiled.tileWidth = tiled.tileLength = 16;
+    tiled.orientation = ORIENTATION_RIGHTTOP;
+    tiled.sample = [](int x, int y, int) { return unsigned(x * 6 + y * 5); };
+    pages.push_back({"tiled grey, orientation 6", tiled});
+    TiffPage tiledColour = tiled;
+    tiledColour.photometric = PHOTOMETRIC_RGB;
+    tiledColour.samples = 3;
+    tiledColour.compression = COMPRESSION_LZW;
+    tiledColour.orientation = ORIENTATION_RIGHTBOT;
+    tiledColour.sample = colour;
+    pages.push_back({"tiled colour, orientation 7", tiledColour});
+    return pages;
+}
+
+TEST_F(GeoRasterTest, TiffLayersShowEachPixelAsTheTiffPictureOfTheFile)
+{
+    for (const LayerPage& c : LayerPages()) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = WriteTiff({c.page});
+        ASSERT_FALSE(bytes.empty());
+        WriteWholeFile(dir.File("page.tif"), bytes);
+        CxImage picture;
+        ASSERT_TRUE(DecodeBytes(picture, bytes, CXIMAGE_FORMAT_TIF)) << picture.GetLastError();
+        const int width = picture.GetWidth(), height = picture.GetHeight();
+        const auto shows = [&](int x, int y) { return PictureColour(picture, x, y); };
+
+        auto raster = OpenTiff(dir.File("page.tif"));
+        ASSERT_EQ(raster->GetWidth(), width);
+        ASSERT_EQ(raster->GetHeight(), height);
+        QImage whole = MakeImage(width, height, kPaper);
+        {
+            CDC dc(whole);
+            ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, width, height), CRect(0, 0, width - 1, height - 1), nullptr));
+        }
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(At(whole, x, y), shows(x, y)) << x << ", " << y;
+
+        // A part cutting through strips and tiles, twice as large, through a second context.
+        const CRect part(1, 2, width - 2, height - 2);
+        QImage large = MakeImage(2 * part.Width() + 2, 2 * part.Height() + 2, kPaper), back = large;
+        {
+            CDC dc(large), second(back);
+            ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, 2 * part.Width() + 2, 2 * part.Height() + 2), part, &second));
+        }
+        for (int y = 0; y < 2 * part.Height() + 2; ++y)
+            for (int x = 0; x < 2 * part.Width() + 2; ++x) {
+                ASSERT_EQ(At(large, x, y), shows(part.left + x / 2, part.top + y / 2)) << x << ", " << y;
+                ASSERT_EQ(At(back, x, y), shows(part.left + x / 2, part.top + y / 2)) << x << ", " << y;
+            }
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// The two pictures the layers showed wrongly, against what their files say.
+TEST_F(GeoRasterTest, TurnedAndSignedTiffLayersShowWhatTheFileSays)
+{
+    // Stored 3 x 2, orientation 6: the first stored row is the right column, top down.
+    TiffPage turned;
+    turned.width = 3;
+    turned.height = 2;
+    turned.samples = 3;
+    turned.photometric = PHOTOMETRIC_RGB;
+    turned.orientation = ORIENTATION_RIGHTTOP;
+    const COLORREF stored[2][3] = {{kRed, kGreen, kBlue}, {RGB(255, 255, 0), RGB(0, 255, 255), RGB(255, 0, 255)}};
+    turned.sample = [&](int x, int y, int s) {
+        const COLORREF c = stored[y][x];
+        return unsigned(s == 0 ? GetRValue(c) : s == 1 ? GetGValue(c) : GetBValue(c));
+    };
+    WriteWholeFile(dir.File("turned.tif"), WriteTiff({turned}));
+    auto raster = OpenTiff(dir.File("turned.tif"));
+    ASSERT_EQ(raster->GetWidth(), 2);
+    ASSERT_EQ(raster->GetHeight(), 3);
+    QImage image = MakeImage(2, 3, kPaper);
+    {
+        CDC dc(image);
+        ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, 2, 3), CRect(0, 0, 1, 2), nullptr));
+    }
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(At(image, 1 - r, c), stored[r][c]) << "stored " << c << ", " << r;
+
+    // Heights from -16000 to 14000 across the columns: darkest left, brightest right.
+    TiffPage heights;
+    heights.width = 7;
+    heights.height = 1;
+    heights.bits = 16;
+    heights.sampleFormat = SAMPLEFORMAT_INT;
+    heights.sample = [](int x, int, int) { return unsigned(std::uint16_t(x * 5000 - 16000)); };
+    WriteWholeFile(dir.File("heights.tif"), WriteTiff({heights}));
+    raster = OpenTiff(dir.File("heights.tif"));
+    image = MakeImage(7, 1, kPaper);
+    {
+        CDC dc(image);
+        ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, 7, 1), CRect(0, 0, 6, 0), nullptr));
+    }
+    for (int x = 0; x < 7; ++x)
+        EXPECT_EQ(At(image, x, 0), Grey((x * 5000 - 16000 + 32768) >> 8)) << x;
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// A turned page's rows are stored columns: drawn shrunk and in parts, each
+// shown row still comes from its stored column, with bands read bounded.
+TEST_F(GeoRasterTest, TurnedTiffLayersAreSampledAndBandedAsOthers)
+{
+    // Stored pixel (c, r) tells its column in red and green, its row in blue.
+    const auto stored = [](int c, int r) { return RGB(c % 256, c / 256, r % 256); };
+    RasterTiff big;
+    big.width = 300;
+    big.height = 200;
+    big.rowsPerStrip = 7;
+    big.orientation = ORIENTATION_LEFTBOT;
+    big.colour = stored;
+    ASSERT_TRUE(WriteRasterTiff(dir.File("turned.tif"), big));
+    // Orientation 8: stored pixel (c, r) shows at (r, 299 - c).
+    const auto shows = [&](int x, int y) { return stored(299 - y, x); };
+    auto raster = OpenTiff(dir.File("turned.tif"));
+    ASSERT_EQ(raster->GetWidth(), 200);
+    ASSERT_EQ(raster->GetHeight(), 300);
+
+    QImage small = MakeImage(100, 150, kPaper);
+    {
+        CDC dc(small);
+        ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, 100, 150), CRect(0, 0, 199, 299), nullptr));
+    }
+    EXPECT_EQ(raster->GetBandsRead(), 29) << "each strip once";
+    // Each device row the stored column of its sampled row; across it,
+    // stored rows near twice the device column, as the row is stretched.
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const COLORREF expected = shows(2 * x, ExpectedRow(0, 300, 150, y)), got = At(small, x, y);
+            ASSERT_EQ(got & 0xFFFF, expected & 0xFFFF) << x << ", " << y;
+            ASSERT_LE(std::abs(int(GetBValue(got)) - int(GetBValue(expected))), 1) << x << ", " << y;
+        }
+
+    QImage part = MakeImage(60, 90, kPaper);
+    {
+        CDC dc(part);
+        ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, 60, 90), CRect(50, 100, 79, 144), nullptr));
+    }
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 60; ++x)
+            ASSERT_EQ(At(part, x, y), shows(50 + x / 2, ExpectedRow(100, 45, 90, y))) << x << ", " << y;
+    EXPECT_TRUE(user.messages.empty());
+}
+
 TEST_F(GeoRasterTest, HostileTiffsAreRefusedCleanly)
 {
     // No RowsPerStrip: one strip of the whole picture.

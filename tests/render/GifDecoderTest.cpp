@@ -517,8 +517,9 @@ TEST(GifDecoder, AFirstFrameSmallerThanItsScreenStandsAtItsOffset)
                 const COLORREF shows = inside ? table[std::size_t(FixtureIndex(x - c.left, y - 1, 4))] : c.around;
                 EXPECT_EQ(PictureColour(image, x, y), shows) << x << "," << y;
             }
-        if (c.transIndex >= 0)
+        if (c.transIndex >= 0) {
             EXPECT_EQ(image.GetPixelIndex(0, 0), c.transIndex) << "the screen around the frame is see-through";
+        }
     }
 
     // The screen is made whole however little the frame's data covers.

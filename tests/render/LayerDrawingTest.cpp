@@ -8,6 +8,7 @@
 #include "layers/LayerDrawer.h"
 #include "layers/LonLatTableSource.h"
 #include "layers/Sublayer.h"
+#include "platform/Codepage.h"
 #include "platform/DC.h"
 #include "platform/VirtualKeys.h"
 #include "render/PointSymbolHook.h"
@@ -713,17 +714,21 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
                                                        {TIFFTAG_ROWSPERSTRIP, 40000},
                                                        {TIFFTAG_STRIPBYTECOUNTS, 16}},
                                                       std::string(16, 'x')));
-    // Elevations in floats and counts in 32-bit integers: libtiff's RGBA
-    // reader, which draws every TIFF layer, refuses both; its reason is told.
+    // Elevations in floats and samples of 64 bits have no levels a TIFF
+    // picture could show; the reason is told.
     TiffPage elevation;
     elevation.bits = 32;
     elevation.sampleFormat = SAMPLEFORMAT_IEEEFP;
     elevation.sample = [](int x, int y, int) { return std::bit_cast<std::uint32_t>(120.5f + float(x * y)); };
     WriteWholeFile(dir.File("elevation.tif"), WriteTiff({elevation}));
-    TiffPage counts = elevation;
-    counts.sampleFormat = SAMPLEFORMAT_UINT;
-    counts.sample = [](int x, int y, int) { return unsigned(x * 70000 + y); };
-    WriteWholeFile(dir.File("counts.tif"), WriteTiff({counts}));
+    WriteWholeFile(dir.File("wide-samples.tif"), HandMadeTiff({{TIFFTAG_IMAGEWIDTH, 2},
+                                                               {TIFFTAG_IMAGELENGTH, 2},
+                                                               {TIFFTAG_BITSPERSAMPLE, 64},
+                                                               {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK},
+                                                               {TIFFTAG_STRIPOFFSETS, 0},
+                                                               {TIFFTAG_ROWSPERSTRIP, 2},
+                                                               {TIFFTAG_STRIPBYTECOUNTS, 32}},
+                                                              std::string(32, '\x01')));
     const struct {
         const char* file;
         int format; // the decoder run once, or none for a strip raster
@@ -734,8 +739,8 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
         {"huge.png", CXIMAGE_FORMAT_PNG, 1124},
         {"huge.jpg", CXIMAGE_FORMAT_JPG, 1124},
         {"huge.tif", CXIMAGE_FORMAT_UNKNOWN, 1124},
-        {"elevation.tif", CXIMAGE_FORMAT_UNKNOWN, 1125, "can not handle images with 32-bit samples"},
-        {"counts.tif", CXIMAGE_FORMAT_UNKNOWN, 1125, "32-bit samples"},
+        {"elevation.tif", CXIMAGE_FORMAT_UNKNOWN, 1125, "can not handle images with IEEE floating-point samples"},
+        {"wide-samples.tif", CXIMAGE_FORMAT_UNKNOWN, 1125, "can not handle images with 64-bit samples"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -762,6 +767,25 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
     CMapRect extent;
     EXPECT_TRUE(layer.GetExtent(extent));
     EXPECT_EQ(CxImage::GetDecodeRuns(CXIMAGE_FORMAT_GIF), before + 1);
+}
+
+// A picture of another kind named as a TIFF is read, and found to be no
+// TIFF: that is what the user is told, not that it could not be opened.
+TEST_F(LayerDrawingTest, APictureOfAnotherKindNamedTifIsToldToBeOfTheWrongFormat)
+{
+    PngFixture png;
+    png.pixel = [](int x, int y) { return std::vector<unsigned>{unsigned(x * 40 + y)}; };
+    WriteWholeFile(dir.File("sights.tif"), WritePng(png));
+    WriteWholeFile(dir.File("plan.tif"), PlainBmp(5, 4, 24));
+    for (const char* file : {"sights.tif", "plan.tif"}) {
+        SCOPED_TRACE(file);
+        user.messages.clear();
+        CLayer layer("Picture", dir.File(file), CLayer::kRaster);
+        for (int pass = 0; pass < 3; ++pass)
+            layer.Draw(dc, view);
+        ASSERT_EQ(user.MessageIds(), std::vector<unsigned>{1030});
+        EXPECT_EQ(user.messages[0].text, Utf8ToCp1257("Nekorektiškas failo formatas."));
+    }
 }
 
 // An area layer on a file of PolygonZ shapes draws nothing and says why

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -554,6 +555,60 @@ TEST(PictureSymbol, PngAlphaLetsTheMapShowThrough)
                     EXPECT_TRUE(Near(At(image, x, y), expected, 2)) << x << "," << y << ": " << std::hex << At(image, x, y);
                 }
         }
+}
+
+// Pictures whose transparency is one grey or colour (a tRNS value, as
+// converted icons and "-transparent" write them) let the map show through
+// there as palette and alpha pictures do, whatever their background chunk.
+TEST(PictureSymbol, PngTransparentColoursLetTheMapShowThrough)
+{
+    CSymbolWorld world;
+    constexpr COLORREF kMap = RGB(40, 160, 60);
+    // 6 x 6: a see-through frame around a figure of two colours (or greys).
+    const auto inside = [](int x, int y) { return x > 0 && y > 0 && x < 5 && y < 5; };
+    const auto second = [](int x, int y) { return x == 2 && y == 3; };
+    struct Case {
+        const char* name;
+        int colourType, bitDepth;
+        png_color_16 key;
+        std::vector<unsigned> keyed, first, other;
+        COLORREF firstShows, otherShows;
+        std::optional<png_color_16> background;
+    };
+    const Case cases[] = {
+        {"rgb 8, red bKGD", PNG_COLOR_TYPE_RGB, 8, PngColour16(255, 255, 255), {255, 255, 255}, {0, 0, 255},
+         {255, 0, 0}, kBlue, kRed, PngColour16(255, 0, 0)},
+        {"rgb 16, black bKGD", PNG_COLOR_TYPE_RGB, 16, PngColour16(0xFFFF, 0xFFFF, 0xFFFF), {0xFFFF, 0xFFFF, 0xFFFF},
+         {0, 0, 0xFFFF}, {0xFFFF, 0, 0}, kBlue, kRed, PngColour16(0, 0, 0)},
+        {"grey 1, black bKGD", PNG_COLOR_TYPE_GRAY, 1, PngColour16(0, 0, 0, 0), {0}, {1}, {1}, kWhite, kWhite,
+         PngColour16(0, 0, 0, 0)},
+        {"grey 8", PNG_COLOR_TYPE_GRAY, 8, PngColour16(0, 0, 0, 9), {9}, {0}, {255}, kBlack, kWhite, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        PngFixture f;
+        f.width = f.height = 6;
+        f.colourType = c.colourType;
+        f.bitDepth = c.bitDepth;
+        f.transparentColour = c.key;
+        f.background = c.background;
+        f.pixel = [&](int x, int y) { return !inside(x, y) ? c.keyed : second(x, y) ? c.other : c.first; };
+        const std::string path = world.ProgramFolder().File("keyed.png");
+        WriteWholeFile(path, WritePng(f));
+        SymbolPictureCache().RemoveAll();
+        for (const bool printer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (printer ? " on a printer" : " on the screen"));
+            QImage image = MakeImageAt(8, 8, 96, kMap);
+            CDC dc(image);
+            dc.SetPrinting(printer);
+            ASSERT_EQ(SymbolLibrary().DrawPointStyle(dc, 1, 1, PictureStyle(path), 0), 1);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) {
+                    const int px = x - 1, py = y - 1;
+                    const COLORREF expected = !inside(px, py) ? kMap : second(px, py) ? c.otherShows : c.firstShows;
+                    EXPECT_EQ(At(image, x, y), expected) << x << "," << y;
+                }
+        }
+    }
 }
 
 TEST(PictureSymbol, IconPicturesDrawAtTheirOwnSizeOnTheAnchor)

@@ -233,7 +233,8 @@ TEST(PngDecoder, AlphaAndTransparentColoursAreCompositedOnTheBackground)
         EXPECT_EQ(image.AlphaGet(2, 0), 128);
     }
 
-    // A tRNS grey or colour: those pixels take the background.
+    // A tRNS grey or colour: those pixels are transparent, and show the
+    // background where the picture cannot be blended.
     struct Keyed {
         const char* name;
         int colourType, bitDepth;
@@ -244,10 +245,15 @@ TEST(PngDecoder, AlphaAndTransparentColoursAreCompositedOnTheBackground)
     };
     const Keyed keyed[] = {
         {"grey 8", PNG_COLOR_TYPE_GRAY, 8, PngColour16(0, 0, 0, 7), {7}, {100}, Grey(192), Grey(100)},
-        {"grey 2", PNG_COLOR_TYPE_GRAY, 2, PngColour16(0, 0, 0, 1), {1}, {3}, Grey(170), Grey(255)},
+        {"grey 2", PNG_COLOR_TYPE_GRAY, 2, PngColour16(0, 0, 0, 1), {1}, {3}, Grey(192), Grey(255)},
+        {"grey 1 on bKGD", PNG_COLOR_TYPE_GRAY, 1, PngColour16(0, 0, 0, 0), {0}, {1}, Grey(255), Grey(255),
+         PngColour16(0, 0, 0, 1)},
+        {"grey 16", PNG_COLOR_TYPE_GRAY, 16, PngColour16(0, 0, 0, 0x1234), {0x1234}, {0x1235}, Grey(192), Grey(0x12)},
         {"rgb 8", PNG_COLOR_TYPE_RGB, 8, PngColour16(1, 2, 3), {1, 2, 3}, {9, 8, 7}, Grey(192), RGB(9, 8, 7)},
         {"rgb 8 on bKGD", PNG_COLOR_TYPE_RGB, 8, PngColour16(1, 2, 3), {1, 2, 3}, {9, 8, 7}, RGB(250, 0, 100),
          RGB(9, 8, 7), PngColour16(250, 0, 100)},
+        {"rgb 16 on bKGD", PNG_COLOR_TYPE_RGB, 16, PngColour16(0x1111, 0x2222, 0x3333), {0x1111, 0x2222, 0x3333},
+         {0x1111, 0x2222, 0x3334}, RGB(0, 0, 255), RGB(0x11, 0x22, 0x33), PngColour16(0, 0, 0xFFFF)},
         {"grey 8 on bKGD", PNG_COLOR_TYPE_GRAY, 8, PngColour16(0, 0, 0, 7), {7}, {100}, Grey(60), Grey(100),
          PngColour16(0, 0, 0, 60)},
     };
@@ -265,7 +271,9 @@ TEST(PngDecoder, AlphaAndTransparentColoursAreCompositedOnTheBackground)
         ASSERT_EQ(Decoded(WritePng(f), image), "");
         EXPECT_EQ(PictureColour(image, 0, 0), k.shows);
         EXPECT_EQ(PictureColour(image, 1, 0), k.otherShows);
-        EXPECT_FALSE(image.AlphaIsValid());
+        ASSERT_TRUE(image.AlphaIsValid());
+        EXPECT_EQ(image.AlphaGet(0, 0), 0);
+        EXPECT_EQ(image.AlphaGet(1, 0), 255);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/Codepage.h"
 #include "platform/QtText.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "settings/BaseScales.h"
 #include "settings/PointSymbolRules.h"
@@ -14,6 +15,7 @@
 #include "shell/widgets/PictureCtrl.h"
 #include "shell/widgets/StyleSampleButton.h"
 #include "tests/render/SymbolFixtures.h"
+#include "tests/render/TiffFixtures.h"
 #include "tests/shell/widgets/ShellWidgetSupport.h"
 
 #include <QCheckBox>
@@ -27,6 +29,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <bit>
 
 namespace {
 
@@ -345,6 +349,36 @@ TEST_F(PointSymbolDialogsTest, ABadBitmapOnThePicturePageDrawsNothingAndTakesThe
         const QImage shown = picture->grab().toImage();
         EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), shown.pixelColor(10, 10)) << name;
     }
+}
+
+// A picture read whole whose samples no picture can show says why, as
+// the raster layer of it does; one that cannot be read at all says nothing.
+TEST_F(PointSymbolDialogsTest, AFloatTiffOnThePicturePageSaysWhyItShowsNothing)
+{
+    CScriptedUserServices user;
+    CPointStyle style;
+    style.kind = CPointStyle::kPicture;
+    style.size = 10000;
+    auto sheet = Show(style);
+    auto* page = dynamic_cast<CDlgSymbPicture*>(sheet->GetActivePage());
+    ASSERT_TRUE(page);
+
+    TiffPage elevation;
+    elevation.bits = 32;
+    elevation.sampleFormat = SAMPLEFORMAT_IEEEFP;
+    elevation.sample = [](int x, int y, int) { return std::bit_cast<std::uint32_t>(95.5f + float(x + y)); };
+    const std::string path = Write("elevation.tif", WriteTiff({elevation}));
+    page->SetPictureFile(path);
+    EXPECT_FALSE(FindControl<CPictureCtrl>(page, 1017)->IsLoaded());
+    ASSERT_EQ(user.MessageIds(), std::vector<unsigned>{1125});
+    EXPECT_EQ(user.messages[0].text,
+              LoadStringArgs(1125, path, "Sorry, can not handle images with IEEE floating-point samples"));
+    EXPECT_EQ(FindControl<QLineEdit>(page, 1005)->text(), ToQString(path)) << "the choice stands";
+
+    user.messages.clear();
+    const std::string bmp = PlainBmp(6, 4, 8);
+    page->SetPictureFile(Write("cut-short.bmp", bmp.substr(0, bmp.size() - 9)));
+    EXPECT_TRUE(user.messages.empty());
 }
 
 } // namespace
