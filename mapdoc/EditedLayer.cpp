@@ -113,6 +113,18 @@ bool Write(CLayer& layer, CDrelView& view, const std::vector<int32_t>& records,
     return written;
 }
 
+Written WriteObject(CLayer& layer, CDrelView& view, int record, const std::function<bool(CFeatureSource&)>& write)
+{
+    bool deleted = false;
+    const bool written = Write(layer, view, {record}, [&](CFeatureSource& source) {
+        if (write(source))
+            return true;
+        deleted = source.GetError() == CFeatureSource::kObjectDeleted;
+        return false;
+    });
+    return written ? Written::kYes : deleted ? Written::kObjectDeleted : Written::kNo;
+}
+
 int AppendedRecord(CFeatureSource& source)
 {
     return source.GetTable().GetCurrentRecord();

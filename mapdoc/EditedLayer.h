@@ -49,6 +49,12 @@ bool CheckShown(const CLayer& layer, CDrelView& view);
 bool Write(CLayer& layer, CDrelView& view, const std::vector<int32_t>& records,
            const std::function<bool(CFeatureSource&)>& write);
 
+// Write for one object that the file has already (record): whether it was
+// written, failed, or was refused because it is deleted in the file
+// (CFeatureSource::kObjectDeleted: another program deleted it).
+enum class Written { kYes, kNo, kObjectDeleted };
+Written WriteObject(CLayer& layer, CDrelView& view, int record, const std::function<bool(CFeatureSource&)>& write);
+
 // The record an append just wrote.
 int AppendedRecord(CFeatureSource& source);
 

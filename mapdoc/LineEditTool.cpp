@@ -357,16 +357,11 @@ int CLineEditTool::Save()
         return 0;
     m_shape.RecalcBounds();
     const int record = m_record;
-    bool deleted = false;
-    const bool written = EditedLayer::Write(*layer, *m_view, {record}, [&](CFeatureSource& source) {
-        if (source.ReplaceShape(m_shape, record))
-            return true;
-        deleted = source.GetError() == CFeatureSource::kObjectDeleted;
-        return false;
-    });
-    if (!written) {
-        if (!deleted)
-            return 0;
+    const EditedLayer::Written written = EditedLayer::WriteObject(
+        *layer, *m_view, record, [&](CFeatureSource& source) { return source.ReplaceShape(m_shape, record); });
+    if (written == EditedLayer::Written::kNo)
+        return 0;
+    if (written == EditedLayer::Written::kObjectDeleted) {
         // Another program deleted the object: its edit has nothing left to keep.
         EndEdit();
         return 1;

@@ -316,20 +316,15 @@ void CSelectObjectsTool::MovePoint(const CMapPoint& to)
     CShape& geometry = m_selection[static_cast<size_t>(index)].geometry;
     const CRect before = EditMarks::ClientRect(*m_view, geometry.GetExtent());
     geometry.SetPoints(1, &to);
-    bool deleted = false;
-    const bool moved = EditedLayer::Write(*layer, *m_view, {record}, [&](CFeatureSource& source) {
-        if (source.ReplacePoint(to, record))
-            return true;
-        deleted = source.GetError() == CFeatureSource::kObjectDeleted;
-        return false;
-    });
+    const EditedLayer::Written moved = EditedLayer::WriteObject(
+        *layer, *m_view, record, [&](CFeatureSource& source) { return source.ReplacePoint(to, record); });
     // The selection shows the point where the file has it. A point that
     // another program deleted is gone: so is what was selected with it,
     // read before that program wrote.
-    if (!moved)
+    if (moved != EditedLayer::Written::kYes)
         geometry.SetPoints(1, &m_moveFrom);
     EditMarks::Repaint(*m_view, before);
-    if (deleted)
+    if (moved == EditedLayer::Written::kObjectDeleted)
         ClearSelection();
 }
 

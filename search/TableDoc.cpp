@@ -155,6 +155,6 @@ void CTableDoc::RecordsChanged(const std::vector<int32_t>& records)
         m_complete = false;
         ReadAll();
     }
-    if (m_listener)
-        m_listener(gone);
+    if (const auto listener = m_listener.lock())
+        (*listener)(gone);
 }

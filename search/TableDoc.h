@@ -60,9 +60,10 @@ public:
     // when the list had been read to its end. The listener hears of it.
     void RecordsChanged(const std::vector<int32_t>& records) override;
     // Told after RecordsChanged, with the entries that became -1; entries
-    // added follow the list's end. One listener: the grid of the window.
+    // added follow the list's end. One listener, the grid of the window,
+    // which owns it: it is told while it lives, whichever goes first.
     using CChangeListener = std::function<void(const std::vector<size_t>& gone)>;
-    void SetChangeListener(CChangeListener listener) { m_listener = std::move(listener); }
+    void SetChangeListener(std::weak_ptr<const CChangeListener> listener) { m_listener = std::move(listener); }
 
     // Tables come from layers, not from files of their own.
     bool OnOpenDocument(const std::string& path) override { return false; }
@@ -87,6 +88,6 @@ private:
     int m_nextRecord = 0;
     bool m_complete = true;
     bool m_newestOnly = false;
-    CChangeListener m_listener;
+    std::weak_ptr<const CChangeListener> m_listener;
     CCommandTable m_commands;
 };

@@ -31,13 +31,12 @@ CTableGridModel::CTableGridModel(CTableDoc& doc, QObject* parent) : QAbstractTab
             if (table->IsFieldShown(field))
                 m_fields.push_back(field);
     AddNewRows();
-    m_doc.SetChangeListener([this](const std::vector<size_t>& gone) { FollowListChanges(gone); });
+    m_listener = std::make_shared<const CTableDoc::CChangeListener>(
+        [this](const std::vector<size_t>& gone) { FollowListChanges(gone); });
+    m_doc.SetChangeListener(m_listener);
 }
 
-CTableGridModel::~CTableGridModel()
-{
-    m_doc.SetChangeListener(nullptr);
-}
+CTableGridModel::~CTableGridModel() = default;
 
 void CTableGridModel::FollowListChanges(const std::vector<size_t>& gone)
 {

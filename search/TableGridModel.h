@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,6 @@ public:
     static constexpr int kBlockRows = 64;
     static constexpr int kCachedBlocks = 32;
 
-    // The model listens to the document's changes: it goes before the document.
     explicit CTableGridModel(CTableDoc& doc, QObject* parent = nullptr);
     ~CTableGridModel() override;
 
@@ -116,6 +117,8 @@ private:
     void MovePersistentIndexes(const std::vector<int>& newRowOf);
 
     CTableDoc& m_doc;
+    // Handed to the document, which holds it weakly.
+    std::shared_ptr<const std::function<void(const std::vector<size_t>&)>> m_listener;
     std::vector<int> m_fields;
     // The list entry of each row, in display order.
     std::vector<int32_t> m_rows;

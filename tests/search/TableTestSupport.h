@@ -50,8 +50,6 @@ protected:
         made->SetFilter(filter);
         layer = made.get();
         map.AddLayer(std::move(made), false);
-        // The grid goes before its document, as the window's view does.
-        model.reset();
         doc = std::make_unique<CTableDoc>();
         if (!doc->LoadRecords(*layer, map))
             return false;

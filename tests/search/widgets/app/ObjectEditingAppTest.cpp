@@ -213,6 +213,19 @@ protected:
                 return grid.data(grid.index(row, column), Qt::DisplayRole).toString().toStdString();
         return "<none>";
     }
+    // A click of a tool that writes an address: its house number is typed
+    // into the address dialog, and the record form is accepted.
+    void ClickWithHouseNumber(const QPoint& p, const char* number)
+    {
+        CModalAnswers modals({{196,
+                               [number](QWidget& dialog) {
+                                   FindControl<QLineEdit>(&dialog, 1017)->setText(number);
+                                   PressOk(dialog);
+                               }},
+                              {172, PressOk}});
+        Click(p);
+        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
+    }
     // A point of the map where the layer's file has nothing within
     // 30 pixels, inside the view.
     QPoint EmptyPlaceFor(const CLayer& layer, int margin = 30)
@@ -247,16 +260,7 @@ TEST_F(ObjectEditingAppTest, APointIsAddedMovedDescribedAndDeletedOnTheAddresses
     const QPoint free = EmptyPlaceFor(*addresses);
     ASSERT_FALSE(free.isNull());
     EXPECT_TRUE(Run(30058));
-    {
-        CModalAnswers modals({{196,
-                               [](QWidget& dialog) {
-                                   FindControl<QLineEdit>(&dialog, 1017)->setText("77");
-                                   PressOk(dialog);
-                               }},
-                              {172, PressOk}});
-        Click(free);
-        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
-    }
+    ClickWithHouseNumber(free, "77");
     auto after = FileObjects(*addresses);
     ASSERT_EQ(after.size(), before.size() + 1);
     const int added = after.rbegin()->first;
@@ -340,32 +344,14 @@ TEST_F(ObjectEditingAppTest, TheTableWindowBesideTheMapFollowsItsEdits)
 
     // Mode 7: the new point's row, with its number.
     EXPECT_TRUE(Run(30058));
-    {
-        CModalAnswers modals({{196,
-                               [](QWidget& dialog) {
-                                   FindControl<QLineEdit>(&dialog, 1017)->setText("77");
-                                   PressOk(dialog);
-                               }},
-                              {172, PressOk}});
-        Click(free);
-        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
-    }
+    ClickWithHouseNumber(free, "77");
     const int added = FileObjects(*addresses).rbegin()->first;
     EXPECT_EQ(grid.RowCount(), rows + 1);
     EXPECT_EQ(ShownText(grid, added, "NR"), "77");
 
     // Mode 11: the number changed on the map shows in its row.
     EXPECT_TRUE(Run(30062));
-    {
-        CModalAnswers modals({{196,
-                               [](QWidget& dialog) {
-                                   FindControl<QLineEdit>(&dialog, 1017)->setText("78");
-                                   PressOk(dialog);
-                               }},
-                              {172, PressOk}});
-        Click(free);
-        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
-    }
+    ClickWithHouseNumber(free, "78");
     EXPECT_EQ(ShownText(grid, added, "NR"), "78");
     SaveScreenshot(*frame, "app-table-beside-map-follows-edits");
 
