@@ -353,6 +353,7 @@ TEST_F(ObjectEditingAppTest, TheTableWindowBesideTheMapFollowsItsEdits)
     EXPECT_TRUE(Run(30062));
     ClickWithHouseNumber(free, "78");
     EXPECT_EQ(ShownText(grid, added, "NR"), "78");
+    table->GetView()->SelectRows({RowOf(grid, added)});
     SaveScreenshot(*frame, "app-table-beside-map-follows-edits");
 
     // Mode 10: its row goes with it.
