@@ -184,6 +184,10 @@ bool WriteCurrentRecord(DbfHandle& h, bool finish)
         h.current = count;
     if (h.current < 0 || h.current > count || (h.current == count && count == INT_MAX))
         return false;
+    // A buffer read before another program deleted the record would bring
+    // it back, and its partner table would disagree.
+    if (!append && !h.IsDeleted() && DbfRecordDeletedInFile(h, h.current))
+        return false;
     const int64_t offset = RecordOffset(h, h.current);
     if (!WriteAt(h, offset, h.record.data(), static_cast<size_t>(h.RecordLength())))
         return false;
@@ -653,6 +657,13 @@ bool DbfReadNextUndeleted(DbfHandle& handle)
 int64_t DbfRecordOffset(const DbfHandle& handle, int record)
 {
     return RecordOffset(handle, record);
+}
+
+bool DbfRecordDeletedInFile(const DbfHandle& handle, int record)
+{
+    char mark = ' ';
+    return handle.stream && record >= 0 && record < handle.RecordCount() &&
+           handle.stream->ReadAt(&mark, 1, RecordOffset(handle, record)) == 1 && mark == '*';
 }
 
 bool DbfPutRecordRead(DbfHandle& handle, int record, const void* bytes)

@@ -123,6 +123,9 @@ bool DbfReadRecordAhead(DbfHandle& handle, int record, int reach = -1);
 bool DbfHoldsRecord(const DbfHandle& handle, int record);
 // Where record n starts in the file.
 int64_t DbfRecordOffset(const DbfHandle& handle, int record);
+// Record n is marked deleted in the file as it stands now (writes this
+// handle holds back count as written); false when it cannot be read.
+bool DbfRecordDeletedInFile(const DbfHandle& handle, int record);
 // Record n, read by the caller (several records at once, say), put in the
 // record buffer as DbfReadRecordAhead would have read it.
 bool DbfPutRecordRead(DbfHandle& handle, int record, const void* bytes);
@@ -180,7 +183,8 @@ void DbfCopyMatchingFields(DbfHandle& target, const DbfHandle& source);
 // with the record count as the file has it then.
 // Writes the record buffer as the current record. A record made by
 // DbfAppendBlank (or a current record at the end) is appended at the end
-// the file has under the lock, and its number becomes current.
+// the file has under the lock, and its number becomes current. A record
+// deleted in the file is not written back undeleted.
 bool DbfWriteRecord(DbfHandle& handle);
 bool DbfWriteCurrent(DbfHandle& handle);
 // As DbfWriteRecord without the end mark and the header: bulk appends end with DbfFlush.

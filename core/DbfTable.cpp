@@ -527,10 +527,20 @@ bool CDbfTable::AtCurrentRecord(Write write)
 
 bool CDbfTable::WriteRecord()
 {
+    if (!m_appending && !IsDeleted() && RefuseIfDeletedInFile(m_current))
+        return false;
     if (AtCurrentRecord([](DbfHandle& h) { return DbfWriteCurrent(h); }))
         return true;
     AppMessageBox(1045);
     return false;
+}
+
+bool CDbfTable::RefuseIfDeletedInFile(int n) const
+{
+    if (!m_handle || !DbfRecordDeletedInFile(*m_handle, n))
+        return false;
+    AppMessageBox(1141, MB_OK | MB_ICONWARNING);
+    return true;
 }
 
 bool CDbfTable::DeleteRecord(bool write)
@@ -543,7 +553,7 @@ bool CDbfTable::DeleteRecord(bool write)
 bool CDbfTable::WriteFieldAt(int n, int index, std::string_view text)
 {
     const DbfField* f = Field(index);
-    if (!f)
+    if (!f || RefuseIfDeletedInFile(n))
         return false;
     // A memo text reuses the blocks its record names: that record must be in the buffer.
     if (f->type == 'M' && n != m_current && !GoToRecord(n))

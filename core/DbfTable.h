@@ -132,7 +132,9 @@ public:
     void CopyRecordFrom(const CDbfTable& other);
     bool CopyFieldFrom(const CDbfTable& other, int index, int otherIndex);
 
-    // Writing to the file.
+    // Writing to the file. A record that another program deleted in the
+    // file is not written (message 1141): a value written into it would be
+    // lost, the whole record would come back to life.
     // The current record; message 1045 on failure.
     bool WriteRecord();
     // Marks the current record deleted in the file.
@@ -164,6 +166,8 @@ private:
     bool AtCurrentRecord(Write write);
     void SetCurrent(int n);
     bool SetCoordinate(int index, double value, bool longitude);
+    // Message 1141 and true when record n is deleted in the file.
+    bool RefuseIfDeletedInFile(int n) const;
     bool CopyRecords(DbfHandle& target, bool allRecords, IProgress* progress);
 
     const CAliasMap* m_aliases = nullptr;

@@ -288,6 +288,13 @@ void CFeatureSource::ReportBadObject(int error)
     m_objectError = true;
 }
 
+bool CFeatureSource::RefuseDeletedObject()
+{
+    AppMessageBox(1140, MB_OK | MB_ICONWARNING);
+    SetError(kObjectDeleted);
+    return false;
+}
+
 bool CFeatureSource::ReadGeometry(int n, CShape& shape)
 {
     const int error = m_error;

@@ -52,6 +52,7 @@ public:
         kNoMemory = 6,
         kBadStructure = 7, // header, columns or blocks that do not hold together
         kWrongType = 8,    // the operation does not serve this geometry type
+        kObjectDeleted = 9, // the object written to is deleted in the file (by another program, maybe)
     };
     enum GeometryType : int { kPoint = 0, kLine = 1, kArea = 2, kText = 5, kTrack = 10 };
 
@@ -99,10 +100,17 @@ public:
     // for that record to be written at once, else the caller fills it and
     // writes it (sources may write it at once either way).
     virtual bool AppendPoint(const CMapPoint& point, bool writeAttributes) { return false; }
+    // Replacing an object deleted in the file is refused (message 1140,
+    // kObjectDeleted): it would be a write no reader sees.
     virtual bool ReplacePoint(const CMapPoint& point, int n) { return false; }
     virtual bool AppendShape(const CShape& shape, bool writeAttributes) { return false; }
     virtual bool ReplaceShape(const CShape& shape, int n) { return false; }
     virtual bool DeleteRecord(int n) { return false; }
+    // Deletes record n, appended by this program and not wanted after all
+    // (a new object whose form was cancelled). Sources that keep an extent
+    // put back the one they had before the append (extentBefore, from
+    // GetExtent), grown only by the objects left in the file.
+    virtual bool TakeBackAppend(int n, const CMapRect& extentBefore) { return DeleteRecord(n); }
     virtual bool CanWrite() const { return false; }
     // Appends to a file that holds objects already (sources that write
     // replace and delete them too).
@@ -270,6 +278,8 @@ protected:
     }
     // A malformed object passed over: kept unless an error stands already.
     void ReportBadObject(int error);
+    // A write to an object deleted in the file: message 1140, kObjectDeleted; false.
+    bool RefuseDeletedObject();
 
     // The geometry of record n for measuring, read without moving the
     // readers or touching the error state. Default: ReadShape.

@@ -1184,7 +1184,12 @@ bool CGdbSource::ReplacePoint(const CMapPoint& point, int n)
     if (!RequirePointLayer() || !point.IsFinite())
         return false;
     CWriteLock lock(*this);
-    if (!lock || !ReadGeoRecord(n) || !WriteExtentWith(CMapRect(point)))
+    // The lock read the record afresh: another program may have deleted it.
+    if (!lock || !ReadGeoRecord(n))
+        return false;
+    if (GeoRecordDeleted())
+        return RefuseDeletedObject();
+    if (!WriteExtentWith(CMapRect(point)))
         return false;
     PutGeoPoint(point);
     if (!WriteGeoRecord(n))
@@ -1222,6 +1227,8 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
     CWriteLock lock(*this);
     if (!lock || !LoadGeoRecord(n))
         return false;
+    if (GeoRecordDeleted())
+        return RefuseDeletedObject();
     const int32_t old = GeoPtr();
     CBlockHead head;
     if (!ReadBlockHead(old, head)) {
@@ -1262,6 +1269,43 @@ bool CGdbSource::DeleteRecord(int n)
     const bool geometry = DbfDeleteRecordAt(*m_geo, n);
     const bool attributes = m_table.DeleteRecordAt(n);
     return geometry && attributes;
+}
+
+bool CGdbSource::TakeBackAppend(int n, const CMapRect& extentBefore)
+{
+    if (!IsOpen())
+        return false;
+    CWriteLock lock(*this);
+    if (!lock || !DeleteRecord(n))
+        return false;
+    const CMapRect grown = m_header.Extent();
+    CMapRect extent = extentBefore;
+    if (!(grown == extentBefore)) {
+        // Others may have written beyond the old extent since: the objects
+        // left keep their place inside it.
+        const int count = m_geo->RecordCount();
+        for (int k = 0; k < count; ++k) {
+            if (k == n)
+                continue;
+            m_geoRecord = -1;
+            if (!DbfReadRecordAhead(*m_geo, k)) {
+                SetError(kReadError);
+                AppMessageBox(1028);
+                return false;
+            }
+            m_geoRecord = k;
+            if (GeoRecordDeleted())
+                continue;
+            const CMapRect box = GeoTestBox();
+            if (box.IsValid())
+                extent.UnionRect(extent, box);
+        }
+        m_geoRecord = -1;
+    }
+    if (extent == grown)
+        return true;
+    m_header.SetExtent(extent);
+    return WriteHeader();
 }
 
 // ---------------------------------------------------------------- packing

@@ -89,6 +89,7 @@ public:
     bool AppendShape(const CShape& shape, bool writeAttributes) override;
     bool ReplaceShape(const CShape& shape, int n) override;
     bool DeleteRecord(int n) override;
+    bool TakeBackAppend(int n, const CMapRect& extentBefore) override;
     bool CanWrite() const override { return true; }
     bool BeginWrites() override;
     bool EndWrites() override;

@@ -220,7 +220,12 @@ bool CLonLatTableSource::AppendPoint(const CMapPoint& point, bool writeAttribute
 
 bool CLonLatTableSource::ReplacePoint(const CMapPoint& point, int n)
 {
-    if (GetError() != kNoError || !IsOpen() || !m_table.GoToRecord(n) || !StoreCoordinates(point))
+    // Read afresh: another program may have deleted the record.
+    if (GetError() != kNoError || !IsOpen() || !m_table.GoToRecord(n) || !m_table.Reread())
+        return false;
+    if (m_table.IsDeleted())
+        return RefuseDeletedObject();
+    if (!StoreCoordinates(point))
         return false;
     // Only the coordinates go to the file: the rest of the buffer may hold
     // text converted from DOS, which must not replace the file's own.

@@ -3,6 +3,7 @@
 #include "mapdoc/AdminSearchSettings.h"
 #include "mapdoc/ToolbarBox.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,11 @@ public:
     // to it lets it go and keeps the object only while its open table
     // borrows from it; unclaimed, it is deleted here.
     virtual void LayerRemoved(std::unique_ptr<CLayer> layer);
+    // Records of the layer's file were written from the map (its editing
+    // tools, the record form): those named were changed or deleted, and
+    // any appended follow the last. The table windows showing the file
+    // follow.
+    virtual void LayerRecordsChanged(const CLayer& layer, const std::vector<int32_t>& records) {}
 
     // Asks the current tool of every map view of the document whether it
     // may be left (an editing tool offers to save its changes).

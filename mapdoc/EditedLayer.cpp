@@ -5,10 +5,12 @@
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
+#include "mapdoc/DocumentHost.h"
 #include "mapdoc/DocumentObserver.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "platform/UserServices.h"
+#include "render/LayerPass.h"
 
 namespace {
 
@@ -17,6 +19,8 @@ enum : int {
     kNoLayer = 1022,
     kInfoLocked = 1035,
     kWriteFailed = 1045,
+    kLayerHidden = 1142,
+    kNotDrawnAtScale = 1143,
 };
 
 } // namespace
@@ -30,7 +34,24 @@ CLayer* GetEditable(CDrelView& view, Change change)
         AppMessageBox(kNoLayer);
         return nullptr;
     }
-    return MayChange(*layer, change) ? layer : nullptr;
+    return CheckShown(*layer, view) && MayChange(*layer, change) ? layer : nullptr;
+}
+
+bool CheckShown(const CLayer& layer, CDrelView& view)
+{
+    const CDrelDoc& document = view.GetDocument();
+    bool shown = layer.HasFlag(CLayer::kShown);
+    for (const CLayer* group = document.GetParentGroup(&layer); shown && group; group = document.GetParentGroup(group))
+        shown = group->HasFlag(CLayer::kShown);
+    if (!shown) {
+        AppMessageBoxArg(kLayerHidden, layer.GetName());
+        return false;
+    }
+    if (!DrawnAtScale(layer, view)) {
+        AppMessageBoxArg(kNotDrawnAtScale, layer.GetName());
+        return false;
+    }
+    return true;
 }
 
 bool MayChange(CLayer& layer, Change change)
@@ -68,7 +89,8 @@ bool MayChange(CLayer& layer, Change change)
     return true;
 }
 
-bool Write(CLayer& layer, CDrelView& view, const std::function<bool(CFeatureSource&)>& write)
+bool Write(CLayer& layer, CDrelView& view, const std::vector<int32_t>& records,
+           const std::function<bool(CFeatureSource&)>& write)
 {
     CDrelDoc& document = view.GetDocument();
     bool written = false;
@@ -87,7 +109,20 @@ bool Write(CLayer& layer, CDrelView& view, const std::function<bool(CFeatureSour
     }
     if (written)
         document.UpdateAllViews(kHintRedraw);
+    DocumentHost().LayerRecordsChanged(layer, records);
     return written;
+}
+
+Written WriteObject(CLayer& layer, CDrelView& view, int record, const std::function<bool(CFeatureSource&)>& write)
+{
+    bool deleted = false;
+    const bool written = Write(layer, view, {record}, [&](CFeatureSource& source) {
+        if (write(source))
+            return true;
+        deleted = source.GetError() == CFeatureSource::kObjectDeleted;
+        return false;
+    });
+    return written ? Written::kYes : deleted ? Written::kObjectDeleted : Written::kNo;
 }
 
 int AppendedRecord(CFeatureSource& source)

@@ -409,7 +409,10 @@ bool CLayerQueries::EditRecord(CLayer& layer, CDrelView& view, int record, CDbfT
     }
     if (!table->GoToRecord(record))
         return false;
-    return QueryDialogs().EditRecord(*table, layer, view.GetDocument());
+    const bool saved = QueryDialogs().EditRecord(*table, layer, view.GetDocument());
+    // Saved or not: another program may have deleted the record meanwhile.
+    DocumentHost().LayerRecordsChanged(layer, {record});
+    return saved;
 }
 
 void InstallLayerQueries()

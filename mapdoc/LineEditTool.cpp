@@ -357,13 +357,38 @@ int CLineEditTool::Save()
         return 0;
     m_shape.RecalcBounds();
     const int record = m_record;
-    if (!EditedLayer::Write(*layer, *m_view,
-                            [&](CFeatureSource& source) { return source.ReplaceShape(m_shape, record); }))
+    const EditedLayer::Written written = EditedLayer::WriteObject(
+        *layer, *m_view, record, [&](CFeatureSource& source) { return source.ReplaceShape(m_shape, record); });
+    if (written == EditedLayer::Written::kNo)
         return 0;
+    if (written == EditedLayer::Written::kObjectDeleted) {
+        // Another program deleted the object: its edit has nothing left to keep.
+        EndEdit();
+        return 1;
+    }
     m_original.Copy(m_shape);
     m_modified = 0;
     m_editedExtent.SetEmpty();
     return 1;
+}
+
+void CLineEditTool::EndEdit()
+{
+    const CRect before = ShapeRect();
+    m_record = -1;
+    m_shape = CShape();
+    m_original = CShape();
+    m_modified = 0;
+    m_vertex = -1;
+    m_dragging = false;
+    m_editedExtent.SetEmpty();
+    if (m_started) {
+        m_started = false;
+        ViewHost().SetLineEditing(false);
+    }
+    ViewHost().SetMessageText({});
+    EditMarks::Repaint(*m_view, before);
+    NotifyCommandStatesChanged();
 }
 
 void CLineEditTool::DrawFinal(CDC& dc)

@@ -54,7 +54,8 @@ public:
     // Changes are thrown away only after asking (Yes saves them, No drops them).
     int MayQuit() override;
     // The changed shape into the file; 0, the changes kept, when it was
-    // not written.
+    // not written. An object that another program deleted meanwhile has
+    // nothing to keep: the edit ends (1).
     int Save() override;
     // The shape as the file has it again (Esc).
     void DropChanges();
@@ -79,6 +80,8 @@ protected:
 private:
     // The object of the active layer under the click starts an edit.
     void StartAt(int x, int y);
+    // No record is edited any more; the marks and the line-editing bar go.
+    void EndEdit();
     int VertexAt(const CPoint& p) const;
     // The segment nearest the point within the grab distance: its part,
     // the place after which a vertex goes, and the point on it.

@@ -186,7 +186,11 @@ bool CNewObjectTool::AddObject(CLayer& layer, const CMapPoint& point, const CSha
         return false;
     int record = -1;
     bool removable = false;
-    const bool written = EditedLayer::Write(layer, *m_view, [&](CFeatureSource& source) {
+    CMapRect extentBefore;
+    const CMapRect layerExtentBefore = layer.GetExtent();
+    const bool written = EditedLayer::Write(layer, *m_view, {}, [&](CFeatureSource& source) {
+        // An object taken back leaves the extent it widened as it was.
+        source.GetExtent(extentBefore);
         if (!(shape ? source.AppendShape(*shape, true) : source.AppendPoint(point, true)))
             return false;
         record = EditedLayer::AppendedRecord(source);
@@ -203,7 +207,15 @@ bool CNewObjectTool::AddObject(CLayer& layer, const CMapPoint& point, const CSha
     if (layer.EditRecord(*m_view, record))
         m_view->GetDocument().UpdateAllViews(kHintRedraw);
     else if (removable)
-        EditedLayer::Write(layer, *m_view, [record](CFeatureSource& source) { return source.DeleteRecord(record); });
+        EditedLayer::Write(layer, *m_view, {record}, [&](CFeatureSource& source) {
+            if (!source.TakeBackAppend(record, extentBefore))
+                return false;
+            // The layer's extent as drawing takes it from the file; a file
+            // without objects says nothing of it.
+            CMapRect extent;
+            layer.SetExtent(source.GetExtent(extent) && extent.IsValid() ? extent : layerExtentBefore);
+            return true;
+        });
     return true;
 }
 

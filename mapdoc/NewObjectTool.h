@@ -14,7 +14,8 @@ class CShape;
 // vertex back and Esc drops the object. The new record's attributes are
 // blank; the record form opens for them when the layer's information may
 // be edited, and cancelling it takes the new object away again where the
-// source can delete objects. The views show the object at once.
+// source can delete objects, the layer's extent back as it was. The views
+// show the object at once.
 class CNewObjectTool : public CMapTool {
 public:
     static constexpr int kCursor = 1075;

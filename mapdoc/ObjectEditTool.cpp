@@ -1,5 +1,6 @@
 #include "mapdoc/ObjectEditTool.h"
 
+#include "mapdoc/EditedLayer.h"
 #include "mapdoc/LineEditTool.h"
 #include "mapdoc/NewObjectTool.h"
 #include "mapdoc/PickedObjectTools.h"
@@ -38,6 +39,13 @@ int CObjectEditTool::DeleteSelectedObjects()
 {
     if (GetSelectedCount() <= 0)
         return 0;
+    // A layer hidden since its objects were selected is not edited unseen.
+    CLayer* layer = nullptr;
+    int record = -1;
+    if (GetSelectedObject(0, layer, record) && !EditedLayer::CheckShown(*layer, *m_view)) {
+        Clear();
+        return 1;
+    }
     if (AppMessageBox(2024, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         m_pendingOperation = kDeleteSelected;
         m_modified = 1;

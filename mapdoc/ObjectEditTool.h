@@ -23,7 +23,8 @@ public:
     void SetPendingOperation(int operation) { m_pendingOperation = operation; }
     int GetPendingOperation() const { return m_pendingOperation; }
     // Asks message 2024 and on Yes removes the selected objects through
-    // Save; then Clear. 0, asking nothing, without a selection.
+    // Save; then Clear. 0, asking nothing, without a selection; a layer
+    // that the view no longer shows is refused (EditedLayer::CheckShown).
     int DeleteSelectedObjects();
 
 protected:

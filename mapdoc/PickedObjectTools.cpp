@@ -43,7 +43,8 @@ int CDeleteObjectTool::OnLButtonDown(unsigned flags, int x, int y)
     const bool yes = AskYesNo(kAskDelete);
     m_view->ClearOverlays();
     if (yes)
-        EditedLayer::Write(*layer, *m_view, [record](CFeatureSource& source) { return source.DeleteRecord(record); });
+        EditedLayer::Write(*layer, *m_view, {record},
+                           [record](CFeatureSource& source) { return source.DeleteRecord(record); });
     return 1;
 }
 

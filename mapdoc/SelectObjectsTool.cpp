@@ -222,9 +222,10 @@ int CSelectObjectsTool::OnLButtonUp(unsigned flags, int x, int y)
         break;
     }
     case Gesture::kMovePoint: {
-        CRect touched = MoveMarkRect();
+        // The mark of the drag goes with the gesture.
+        CRect touched = MarkRectAt(m_moveTo);
         m_moveTo = m_view->ClientToMap(x, y);
-        touched.UnionRect(touched, MoveMarkRect());
+        touched.UnionRect(touched, MarkRectAt(m_moveTo));
         EditMarks::Repaint(*m_view, touched);
         MovePoint(m_moveTo);
         break;
@@ -315,17 +316,26 @@ void CSelectObjectsTool::MovePoint(const CMapPoint& to)
     CShape& geometry = m_selection[static_cast<size_t>(index)].geometry;
     const CRect before = EditMarks::ClientRect(*m_view, geometry.GetExtent());
     geometry.SetPoints(1, &to);
-    // The selection shows the point where the file has it.
-    if (!EditedLayer::Write(*layer, *m_view, [&](CFeatureSource& source) { return source.ReplacePoint(to, record); }))
+    const EditedLayer::Written moved = EditedLayer::WriteObject(
+        *layer, *m_view, record, [&](CFeatureSource& source) { return source.ReplacePoint(to, record); });
+    // The selection shows the point where the file has it. A point that
+    // another program deleted is gone: so is what was selected with it,
+    // read before that program wrote.
+    if (moved != EditedLayer::Written::kYes)
         geometry.SetPoints(1, &m_moveFrom);
     EditMarks::Repaint(*m_view, before);
+    if (moved == EditedLayer::Written::kObjectDeleted)
+        ClearSelection();
 }
 
 CRect CSelectObjectsTool::MoveMarkRect() const
 {
-    if (m_gesture != Gesture::kMovePoint)
-        return CRect();
-    CRect mark = EditMarks::HandleRect(m_view->MapToClient(m_moveTo));
+    return m_gesture == Gesture::kMovePoint ? MarkRectAt(m_moveTo) : CRect();
+}
+
+CRect CSelectObjectsTool::MarkRectAt(const CMapPoint& point) const
+{
+    CRect mark = EditMarks::HandleRect(m_view->MapToClient(point));
     mark.InflateRect(1, 1);
     return mark;
 }
@@ -358,10 +368,10 @@ int CSelectObjectsTool::Save()
     // The layer may have been locked, or its file made read-only, since.
     if (!EditedLayer::MayChange(*layer, EditedLayer::Change::kObjects))
         return 0;
-    std::vector<int> records;
+    std::vector<int32_t> records;
     for (const CSelected& selected : m_selection)
         records.push_back(selected.record);
-    return EditedLayer::Write(*layer, *m_view, [&records](CFeatureSource& source) {
+    return EditedLayer::Write(*layer, *m_view, records, [&records](CFeatureSource& source) {
         for (const int record : records)
             if (!source.DeleteRecord(record))
                 return false;

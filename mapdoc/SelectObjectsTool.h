@@ -13,7 +13,8 @@
 // takes it out again; a click on empty map clears the selection. A drag
 // from empty map selects the objects inside the rectangle (Shift or Ctrl:
 // in addition). A drag from a point of a point layer moves the point; the
-// file takes the new place at the release. The selection is drawn over
+// file takes the new place at the release, unless another program deleted
+// the point meanwhile: then the selection goes. The selection is drawn over
 // the map; the mode switch deletes it (mode 10) or edits the record of
 // its one object (modes 9 and 11), and so does Del (command 30209).
 class CSelectObjectsTool : public CObjectEditTool {
@@ -65,6 +66,7 @@ private:
     // the hit distance of the press: the one a drag moves.
     void FindPointToMove(unsigned flags, int x, int y);
     CRect MoveMarkRect() const;
+    CRect MarkRectAt(const CMapPoint& point) const;
 
     std::vector<CSelected> m_selection;
     Gesture m_gesture = Gesture::kNone;

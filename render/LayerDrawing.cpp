@@ -221,7 +221,7 @@ void CLayerDrawing::DrawLayer(CLayer& layer, CDC& dc, IDrawingView& view)
     if (layer.HasFlag(CLayer::kGroup))
         return;
     if (layer.HasFlag(CLayer::kManyFiles)) {
-        if (layer.StylePasses().empty() && !SublayerDrawn(layer, view))
+        if (!DrawnAtScale(layer, view))
             return;
         // Each file through the virtual slot, so a subclass draws its own way.
         ForEachFileInView(layer, view, [&] { layer.Draw(dc, view); });

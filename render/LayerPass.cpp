@@ -24,6 +24,11 @@ const CSublayer* SublayerDrawn(const CLayer& layer, const IDrawingView& view)
     return sublayer;
 }
 
+bool DrawnAtScale(const CLayer& layer, const IDrawingView& view)
+{
+    return !layer.StylePasses().empty() || SublayerDrawn(layer, view);
+}
+
 int RoundedScale(const IDrawingView& view)
 {
     const double scale = view.GetScaleDenominator();

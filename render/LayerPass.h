@@ -23,6 +23,9 @@ constexpr double kDrawClipMargin = 1.1;
 // The sublayer in force at the view's scale when it draws anything (kind
 // 1 or 2); null otherwise.
 const CSublayer* SublayerDrawn(const CLayer& layer, const IDrawingView& view);
+// The layer's objects are drawn at the view's scale: by style passes of its
+// own, or by the sublayer in force.
+bool DrawnAtScale(const CLayer& layer, const IDrawingView& view);
 // The view's scale denominator rounded, as the painters take it.
 int RoundedScale(const IDrawingView& view);
 

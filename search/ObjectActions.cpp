@@ -2,6 +2,7 @@
 
 #include "layers/FeatureSource.h"
 #include "layers/LayerReader.h"
+#include "mapdoc/DocumentHost.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
 #include "platform/UserServices.h"
@@ -57,6 +58,7 @@ bool AskAndDeleteObject(CLayer& layer, int32_t record, CDrelDoc& document)
     }
     if (layer.HasFlag(CLayer::kShown))
         document.UpdateAllViews(kHintRedraw);
+    DocumentHost().LayerRecordsChanged(layer, {record});
     return true;
 }
 

@@ -1,6 +1,8 @@
 #include "search/TableDoc.h"
 
+#include "core/DbfEngine.h"
 #include "core/DbfTable.h"
+#include "core/Expr.h"
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
 #include "mapdoc/DocumentHost.h"
@@ -24,6 +26,7 @@ bool CTableDoc::LoadRecords(CLayer& layer, CDrelDoc& map)
     m_records.clear();
     m_nextRecord = 0;
     m_complete = true;
+    m_newestOnly = false;
     const bool opened = m_reader.OpenLayer(&layer);
     // The source borrowed from the earlier layer is closed now.
     m_removedLayer.reset();
@@ -33,7 +36,8 @@ bool CTableDoc::LoadRecords(CLayer& layer, CDrelDoc& map)
     m_map = &map;
     m_tablePath = layer.GetTablePath();
     const int count = GetTable()->GetRecordCount();
-    if (layer.HasFlag(CLayer::kNewestRecordOnly) && count > 0)
+    m_newestOnly = layer.HasFlag(CLayer::kNewestRecordOnly);
+    if (m_newestOnly && count > 0)
         m_records.push_back(count - 1);
     else
         m_complete = count == 0;
@@ -93,4 +97,64 @@ void CTableDoc::MarkDeleted(size_t i)
 {
     if (i < m_records.size())
         m_records[i] = -1;
+}
+
+void CTableDoc::RecordsChanged(const std::vector<int32_t>& records)
+{
+    CDbfTable* table = GetTable();
+    if (!table)
+        return;
+    // What this table read or counted before may be stale: the file was
+    // written through another handle.
+    const int countBefore = table->GetRecordCount();
+    DbfRefreshHeader(*table->GetHandle());
+    table->Reread();
+    const int count = table->GetRecordCount();
+
+    std::vector<int32_t> changed(records);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // The entries that show each record named.
+    std::vector<std::vector<size_t>> entries(changed.size());
+    for (size_t i = 0; i < m_records.size(); ++i)
+        if (const auto it = std::lower_bound(changed.begin(), changed.end(), m_records[i]);
+            m_records[i] >= 0 && it != changed.end() && *it == m_records[i])
+            entries[static_cast<size_t>(it - changed.begin())].push_back(i);
+
+    std::vector<size_t> gone;
+    const auto drop = [&](size_t i) {
+        m_records[i] = -1;
+        gone.push_back(i);
+    };
+    for (size_t k = 0; k < changed.size(); ++k) {
+        const int32_t record = changed[k];
+        CExpr* filter = table->GetFilter();
+        const bool shown = record >= 0 && record < count && table->GoToRecord(record) && !table->IsDeleted() &&
+                           (!filter || filter->EvalBool());
+        if (!shown) {
+            for (const size_t i : entries[k])
+                drop(i);
+            continue;
+        }
+        // Records not read yet come in their turn.
+        const bool read = record < m_nextRecord || (m_complete && record < countBefore);
+        if (entries[k].empty() && !m_newestOnly && read)
+            m_records.push_back(record);
+    }
+
+    if (m_newestOnly) {
+        // The list is the newest record alone.
+        if (count > countBefore) {
+            for (size_t i = 0; i < m_records.size(); ++i)
+                if (m_records[i] >= 0)
+                    drop(i);
+            m_records.push_back(count - 1);
+        }
+    } else if (m_complete && count > countBefore) {
+        m_nextRecord = std::max(m_nextRecord, countBefore);
+        m_complete = false;
+        ReadAll();
+    }
+    if (const auto listener = m_listener.lock())
+        (*listener)(gone);
 }

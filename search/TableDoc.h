@@ -5,6 +5,7 @@
 #include "shell/TableDocument.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,19 @@ public:
     // Entry i of the list stands for a deleted record from now on.
     void MarkDeleted(size_t i);
 
+    // The list follows what the file holds after records were written
+    // elsewhere (the map's tools and forms, another program): a record
+    // named that is deleted now, or no longer passes the filter, leaves
+    // the list (its entries become -1); one that passes and is not listed
+    // joins the list at its end; records appended to the file are read on
+    // when the list had been read to its end. The listener hears of it.
+    void RecordsChanged(const std::vector<int32_t>& records) override;
+    // Told after RecordsChanged, with the entries that became -1; entries
+    // added follow the list's end. One listener, the grid of the window,
+    // which owns it: it is told while it lives, whichever goes first.
+    using CChangeListener = std::function<void(const std::vector<size_t>& gone)>;
+    void SetChangeListener(std::weak_ptr<const CChangeListener> listener) { m_listener = std::move(listener); }
+
     // Tables come from layers, not from files of their own.
     bool OnOpenDocument(const std::string& path) override { return false; }
     bool OnSaveDocument(const std::string& path) override { return false; }
@@ -73,5 +87,7 @@ private:
     // scan, so the list keeps its own place.
     int m_nextRecord = 0;
     bool m_complete = true;
+    bool m_newestOnly = false;
+    std::weak_ptr<const CChangeListener> m_listener;
     CCommandTable m_commands;
 };

@@ -31,9 +31,29 @@ CTableGridModel::CTableGridModel(CTableDoc& doc, QObject* parent) : QAbstractTab
             if (table->IsFieldShown(field))
                 m_fields.push_back(field);
     AddNewRows();
+    m_listener = std::make_shared<const CTableDoc::CChangeListener>(
+        [this](const std::vector<size_t>& gone) { FollowListChanges(gone); });
+    m_doc.SetChangeListener(m_listener);
 }
 
 CTableGridModel::~CTableGridModel() = default;
+
+void CTableGridModel::FollowListChanges(const std::vector<size_t>& gone)
+{
+    if (!gone.empty()) {
+        std::vector<bool> isGone(m_doc.RecordList().size(), false);
+        for (const size_t entry : gone)
+            if (entry < isGone.size())
+                isGone[entry] = true;
+        std::vector<int> rows;
+        for (size_t row = 0; row < m_rows.size(); ++row)
+            if (const auto entry = static_cast<size_t>(m_rows[row]); entry < isGone.size() && isGone[entry])
+                rows.push_back(static_cast<int>(row));
+        RemoveRows(rows);
+    }
+    AddNewRows();
+    Refresh();
+}
 
 CDbfTable* CTableGridModel::Table() const
 {
@@ -332,6 +352,11 @@ void CTableGridModel::RemoveRows(const std::vector<int>& rows)
     MovePersistentIndexes(newRowOf);
     m_cache.clear();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void CTableGridModel::FollowChanges(const std::vector<int32_t>& records)
+{
+    m_doc.RecordsChanged(records);
 }
 
 void CTableGridModel::Refresh()

@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,11 @@ public:
     void RemoveRows(const std::vector<int>& rows);
     // The records changed in the file: every cell is read again.
     void Refresh();
+    // Records of the file were written elsewhere, or found deleted: the
+    // document's list follows the file (CTableDoc::RecordsChanged), and
+    // the grid the list: rows of records gone leave it, new ones come at
+    // its end, every cell is read again.
+    void FollowChanges(const std::vector<int32_t>& records);
 
     // QAbstractItemModel.
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -102,12 +109,16 @@ private:
     const CBlock& Block(int row) const;
     // Rows for the list entries the document read since last time.
     void AddNewRows();
+    // The document's list changed: the entries gone, new ones at its end.
+    void FollowListChanges(const std::vector<size_t>& gone);
     // Moves every row to the place the map gives it (new row of old row).
     void Reorder(const std::vector<int>& newRowOf);
     // Persistent indexes follow their rows (new row of old row, -1 for gone).
     void MovePersistentIndexes(const std::vector<int>& newRowOf);
 
     CTableDoc& m_doc;
+    // Handed to the document, which holds it weakly.
+    std::shared_ptr<const std::function<void(const std::vector<size_t>&)>> m_listener;
     std::vector<int> m_fields;
     // The list entry of each row, in display order.
     std::vector<int32_t> m_rows;

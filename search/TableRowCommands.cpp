@@ -21,6 +21,7 @@ constexpr int kNoMemory = 1005;
 constexpr int kObjectsProtected = 1021;
 constexpr int kWriteError = 1045;
 constexpr int kOneRecordOnly = 1069;
+constexpr int kRecordDeleted = 1141;
 constexpr int kAskDelete = 2024;
 
 } // namespace
@@ -48,6 +49,33 @@ std::vector<int32_t> RowRecords(const CTableGridModel& model, const std::vector<
         if (const int record = model.RecordOfRow(row); record >= 0)
             records.push_back(record);
     return records;
+}
+
+bool TakeLiveRecord(CTableGridModel& model, int32_t record)
+{
+    CDbfTable* table = model.Table();
+    if (!table || !table->GoToRecord(record) || !table->Reread())
+        return false;
+    if (!table->IsDeleted())
+        return true;
+    AppMessageBox(kRecordDeleted, MB_OK | MB_ICONWARNING);
+    model.FollowChanges({record});
+    return false;
+}
+
+bool DropDeletedRecords(CTableGridModel& model, const std::vector<int32_t>& records)
+{
+    const CDbfTable* table = model.Table();
+    if (!table)
+        return false;
+    std::vector<int32_t> deleted;
+    for (const int32_t record : records)
+        if (record >= 0 && DbfRecordDeletedInFile(*table->GetHandle(), record))
+            deleted.push_back(record);
+    if (deleted.empty())
+        return false;
+    model.FollowChanges(deleted);
+    return true;
 }
 
 int DeleteTableRows(CTableGridModel& model, const std::vector<int>& rows)
@@ -110,11 +138,15 @@ int ChangeFieldValue(CTableGridModel& model, const std::vector<int>& rows, const
         records = RowRecords(model, rows);
     }
     int written = 0;
+    bool failed = false;
     {
         CWaitCursor wait;
-        written = CFieldValueChange(*table, field, value).Apply(records);
+        CFieldValueChange change(*table, field, value);
+        written = change.Apply(records);
+        failed = change.Failed();
     }
-    model.Refresh();
+    if (!failed || !DropDeletedRecords(model, records))
+        model.Refresh();
     return written;
 }
 

@@ -16,6 +16,16 @@ bool RecordInfoLines(const CTableGridModel& model, const std::vector<int>& rows,
 // The records of the rows in order, rows without one left out.
 std::vector<int32_t> RowRecords(const CTableGridModel& model, const std::vector<int>& rows);
 
+// 30240 before the record form: the record, read afresh, is the table's
+// current record. False when it cannot be read, or after message 1141
+// when it is deleted in the file (the map or another program deleted it):
+// then its rows leave the grid. A form is never opened on it, so no save
+// brings it back.
+bool TakeLiveRecord(CTableGridModel& model, int32_t record);
+// The rows of records of the list that are deleted in the file leave the
+// grid; true when there were any.
+bool DropDeletedRecords(CTableGridModel& model, const std::vector<int32_t>& records);
+
 // 30433: without the layer's kObjectsEditable message 1021; a read-only
 // or damaged table is refused once (1044); then the question 2024. With
 // Yes the rows' records are deleted through the data source from the last
@@ -28,8 +38,9 @@ int DeleteTableRows(CTableGridModel& model, const std::vector<int>& rows);
 // 30242 after its dialog: the value (FieldValueChange.h) into the field
 // of the caption for every record of the list (scope 1, the list read
 // whole first) or for the rows' records in order (scope 0); the grid then
-// reads its cells again. The records written; none once the window's
-// layer has left its map.
+// reads its cells again, and a walk stopped by a record deleted in the
+// file takes the rows of such records away. The records written; none
+// once the window's layer has left its map.
 int ChangeFieldValue(CTableGridModel& model, const std::vector<int>& rows, const std::string& caption,
                      const std::string& value, int scope);
 

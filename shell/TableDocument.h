@@ -2,6 +2,7 @@
 
 #include "shell/ShellDocument.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,7 +25,14 @@ public:
     // through it (GetLayer gives null) and keeps the object only while its
     // open table borrows from it.
     virtual void LayerRemoved(std::shared_ptr<const CLayer> layer) = 0;
+    // Records of the table's file were written from the map: the records
+    // named were changed or deleted, and any appended follow the last.
+    virtual void RecordsChanged(const std::vector<int32_t>& records) = 0;
 };
+
+// The document shows the layer: bound to it, or to a table file of the
+// same path (pathOfLayer, the layer's GetTablePath).
+bool ShowsLayerTable(const ITableDocument& table, const CLayer& layer, const std::string& pathOfLayer);
 
 // A layer that left its map goes to the table documents bound to it; the
 // last of them to let it go deletes it, and without any it goes now.
@@ -40,6 +48,8 @@ public:
     std::string GetTablePath() const override { return m_tablePath; }
     // Nothing borrowed: the layer is dropped.
     void LayerRemoved(std::shared_ptr<const CLayer>) override { m_layer = nullptr; }
+    // Nothing shown.
+    void RecordsChanged(const std::vector<int32_t>&) override {}
 
     // Tables come from layers, not from files of their own.
     bool OnOpenDocument(const std::string& path) override { return false; }

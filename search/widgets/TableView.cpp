@@ -224,11 +224,13 @@ void CTableView::EditRecords()
     if (!table || !layer || !map || !CanEditValues())
         return;
     for (const int32_t record : RowRecords(*m_model, SelectedRows())) {
-        if (!table->GoToRecord(record))
+        if (!TakeLiveRecord(*m_model, record))
             break;
         const bool saved = QueryDialogs().EditRecord(*table, *layer, *map);
-        // A cancelled form may have shown values the file does not hold.
-        m_model->Refresh();
+        // A cancelled form may have shown values the file does not hold; a
+        // refused one, a record deleted while it was open.
+        if (saved || !DropDeletedRecords(*m_model, {record}))
+            m_model->Refresh();
         if (!saved)
             break;
     }

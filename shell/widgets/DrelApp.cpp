@@ -308,9 +308,17 @@ bool CDrelApp::IsAttributeTableOpen(const CLayer& layer) const
 {
     const std::string path = layer.GetTablePath();
     for (const ITableDocument* table : TableDocuments())
-        if (table->GetLayer() == &layer || (!path.empty() && EqualPathsNoCase(table->GetTablePath(), path)))
+        if (ShowsLayerTable(*table, layer, path))
             return true;
     return false;
+}
+
+void CDrelApp::LayerRecordsChanged(const CLayer& layer, const std::vector<int32_t>& records)
+{
+    const std::string path = layer.GetTablePath();
+    for (ITableDocument* table : TableDocuments())
+        if (ShowsLayerTable(*table, layer, path))
+            table->RecordsChanged(records);
 }
 
 void CDrelApp::CloseTableDocuments(CDrelDoc& map)

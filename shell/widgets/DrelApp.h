@@ -8,9 +8,11 @@
 #include "shell/WindowPlacement.h"
 #include "shell/widgets/FrameworkApp.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CDrelDoc;
 class CLayer;
@@ -85,6 +87,9 @@ public:
     void OpenAttributeTable(CLayer& layer, CDrelDoc& map);
     // A table document is bound to the layer or shows its table file.
     bool IsAttributeTableOpen(const CLayer& layer) const;
+    // Records of the layer's file were written from the map: those table
+    // documents follow (ITableDocument::RecordsChanged).
+    void LayerRecordsChanged(const CLayer& layer, const std::vector<int32_t>& records);
     // The table windows of the map's layers close.
     void CloseTableDocuments(CDrelDoc& map);
     // A layer that left its map: the table windows bound to it let it go.

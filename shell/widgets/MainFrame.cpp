@@ -334,6 +334,11 @@ public:
         if (CDrelApp* app = CDrelApp::Instance())
             app->LayerRemoved(std::move(layer));
     }
+    void LayerRecordsChanged(const CLayer& layer, const std::vector<int32_t>& records) override
+    {
+        if (CDrelApp* app = CDrelApp::Instance())
+            app->LayerRecordsChanged(layer, records);
+    }
 
 private:
     static int BoxId(AddressBox which)

@@ -429,6 +429,58 @@ TEST(DbfTable, DeletesWritesFieldsAndAppendsAtTheCurrentRecord)
     EXPECT_EQ(table.GetRecordCount(), 7);
 }
 
+// A program holds record 1 in its buffer when another program deletes it:
+// neither the record nor a field of it is written, the record stays
+// deleted, and the table keeps every byte. The engine itself refuses to
+// write the stale record back, without a word of its own.
+TEST(DbfTable, ARecordAnotherProgramDeletedIsNotWrittenBack)
+{
+    CTempDir dir;
+    const std::string path = dir.File("adresai.dbf");
+    CDbfTable table;
+    ASSERT_TRUE(CreateTable(table, path, {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}, {"POP", 'N', 8, 0}}));
+    FillNumbered(table, 2);
+    const int name = table.FindField("NAME");
+    ASSERT_TRUE(table.GoToRecord(1));
+    ASSERT_FALSE(table.IsDeleted());
+    CChildProcesses other;
+    ASSERT_TRUE(other.Start([&] {
+        CDbfTable theirs;
+        return theirs.Open(path) && theirs.DeleteRecordAt(1);
+    }));
+    ASSERT_TRUE(other.WaitAll());
+    const std::string before = ReadWholeFile(path);
+
+    CScriptedUserServices services;
+    ASSERT_TRUE(table.SetField(name, "Naujas"));
+    EXPECT_FALSE(table.WriteRecord());
+    EXPECT_FALSE(table.WriteFieldAt(1, name, "Naujas"));
+    EXPECT_EQ(services.MessageIds(), (std::vector<unsigned>{1141, 1141}));
+    services.messages.clear();
+    DbfHandle& handle = *table.GetHandle();
+    ASSERT_FALSE(handle.IsDeleted());
+    handle.current = 1;
+    handle.flags = 0;
+    EXPECT_FALSE(DbfWriteCurrent(handle));
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(ReadWholeFile(path), before);
+
+    // The live record is written as before, and a deletion still goes through.
+    ASSERT_TRUE(table.GoToRecord(0));
+    ASSERT_TRUE(table.SetField(name, "Kitas"));
+    EXPECT_TRUE(table.WriteRecord());
+    EXPECT_TRUE(table.WriteFieldAt(0, name, "Trecias"));
+    EXPECT_TRUE(table.DeleteRecord(true));
+    EXPECT_TRUE(services.messages.empty());
+    CDbfTable again;
+    ASSERT_TRUE(again.Open(path));
+    ASSERT_TRUE(again.GoToRecord(1));
+    EXPECT_TRUE(again.IsDeleted());
+    ASSERT_TRUE(again.GoToRecord(0));
+    EXPECT_TRUE(again.IsDeleted());
+    EXPECT_EQ(Raw(again, name), "Trecias   ");
+}
+
 TEST(DbfTable, FiltersThatDoNotCompileLeaveTheTableUnfiltered)
 {
     CDbfTable table;

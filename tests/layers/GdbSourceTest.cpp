@@ -1151,6 +1151,121 @@ TEST(GdbSource, AReplacementThatFailsForWantOfSpaceLeavesTheObjectAsItWas)
     EXPECT_TRUE(services.messages.empty());
 }
 
+// Program A has the layers open, its object read, when another program
+// deletes it: A's move of the point or change of the line is refused, and
+// not a byte of the files changes.
+TEST(GdbSource, AnObjectAnotherProgramDeletedIsNotReplaced)
+{
+    CTempDir dir;
+    const std::string points = dir.File("p.gdb"), lines = dir.File("l.gdb");
+    CGdbSource pointSource, lineSource;
+    MakePointLayer(pointSource, points, {CMapPoint(1, 1), CMapPoint(2, 2)});
+    MakeShapeLayer(lineSource, lines, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+    CMapPoint point;
+    CShape shape;
+    ASSERT_TRUE(pointSource.ReadPoint(1, point));
+    ASSERT_TRUE(lineSource.ReadShape(1, shape));
+
+    CScriptedUserServices services;
+    CChildProcesses other;
+    ASSERT_TRUE(other.Start([&] {
+        CGdbSource p, l;
+        return p.Open(points) && p.DeleteRecord(1) && l.Open(lines) && l.DeleteRecord(1);
+    }));
+    ASSERT_TRUE(other.WaitAll());
+    std::vector<std::string> files;
+    for (const char* name : {"p.gdb", "p.vec", "p.dbf", "l.gdb", "l.vec", "l.dbf"})
+        files.push_back(dir.File(name));
+    std::vector<std::string> before;
+    for (const std::string& file : files)
+        before.push_back(ReadWholeFile(file));
+
+    EXPECT_FALSE(pointSource.ReplacePoint(CMapPoint(500, 500), 1));
+    EXPECT_EQ(pointSource.GetError(), CFeatureSource::kObjectDeleted);
+    EXPECT_FALSE(lineSource.ReplaceShape(Shape("2 2, 300 300, 3 3"), 1));
+    EXPECT_EQ(lineSource.GetError(), CFeatureSource::kObjectDeleted);
+    EXPECT_EQ(services.MessageIds(), (std::vector<unsigned>{1140, 1140}));
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(ReadWholeFile(files[i]), before[i]) << files[i];
+
+    // The objects left are written as before.
+    services.messages.clear();
+    EXPECT_TRUE(pointSource.ReplacePoint(CMapPoint(5, 5), 0));
+    EXPECT_TRUE(lineSource.ReplaceShape(Shape("0 0, 5 5"), 0));
+    EXPECT_TRUE(services.messages.empty());
+}
+
+// A new object is taken back (its form cancelled): the extent it widened
+// is what it was, unless another program wrote objects beyond it meanwhile.
+TEST(GdbSource, TakingBackAnAppendPutsTheExtentBack)
+{
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<std::string> objects;
+        std::string appended;
+        std::string othersAppend; // another program's object, after ours; "" for none
+        CMapRect expected;
+    };
+    const Case cases[] = {
+        {"far point", CFeatureSource::kPoint, {"1 1", "3 2"}, "280000 214000", "", CMapRect(1, 2, 3, 1)},
+        {"point inside", CFeatureSource::kPoint, {"1 1", "3 2"}, "2 1.5", "", CMapRect(1, 2, 3, 1)},
+        {"far line", CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"}, "-900 0, -800 5", "", CMapRect(0, 3, 3, 0)},
+        {"into an empty layer", CFeatureSource::kArea, {}, "0 0, 9 0, 9 9", "", CMapRect()},
+        {"beside another's", CFeatureSource::kPoint, {"1 1", "3 2"}, "500 500", "-7 40", CMapRect(-7, 40, 3, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir dir;
+        const std::string path = dir.File("a.gdb");
+        {
+            CGdbSource source;
+            if (c.type == CFeatureSource::kPoint) {
+                std::vector<CMapPoint> points;
+                for (const std::string& text : c.objects)
+                    points.push_back(Shape(text).GetPoint(0));
+                MakePointLayer(source, path, points);
+            } else {
+                MakeShapeLayer(source, path, c.type, c.objects);
+            }
+        }
+        const std::string vecBefore = ReadWholeFile(dir.File("a.vec"));
+        CScriptedUserServices services;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        CMapRect before;
+        ASSERT_TRUE(source.GetExtent(before));
+        const CShape appended = Shape(c.appended);
+        if (c.type == CFeatureSource::kPoint) {
+            ASSERT_TRUE(source.AppendPoint(appended.GetPoint(0), true));
+        } else {
+            ASSERT_TRUE(source.AppendShape(appended, true));
+        }
+        const int record = source.GetTable().GetCurrentRecord();
+        if (!c.othersAppend.empty()) {
+            CChildProcesses other;
+            ASSERT_TRUE(other.Start([&] {
+                CGdbSource theirs;
+                return theirs.Open(path) && theirs.AppendPoint(Shape(c.othersAppend).GetPoint(0), true);
+            }));
+            ASSERT_TRUE(other.WaitAll());
+        }
+
+        ASSERT_TRUE(source.TakeBackAppend(record, before));
+        EXPECT_TRUE(services.messages.empty());
+        CGdbSource again;
+        ASSERT_TRUE(again.Open(path));
+        CMapRect extent;
+        ASSERT_TRUE(again.GetExtent(extent));
+        EXPECT_EQ(extent, c.expected);
+        EXPECT_TRUE(again.GetRecordTable(record)->IsDeleted());
+        // A point's append is taken back to the byte in the geometry file.
+        if (c.type == CFeatureSource::kPoint && c.othersAppend.empty()) {
+            EXPECT_EQ(ReadWholeFile(dir.File("a.vec")), vecBefore);
+        }
+    }
+}
+
 TEST(GdbSource, ReadsTextObjects)
 {
     CTempDir dir;

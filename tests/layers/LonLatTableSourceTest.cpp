@@ -295,6 +295,31 @@ TEST(LonLatTableSource, AppendReplaceAndDelete)
     EXPECT_FALSE(source.ReplacePoint({1, 1}, 17));
 }
 
+// The point read, then deleted by another program: moving it is refused
+// and the table keeps every byte.
+TEST(LonLatTableSource, APointAnotherProgramDeletedIsNotMoved)
+{
+    CTempDir dir;
+    const std::string path = dir.File("vietos.dbf");
+    MakeTable(path, kNumeric, {{"a", "1", "1"}, {"b", "2", "2"}});
+    CLonLatTableSource source;
+    ASSERT_TRUE(source.Open(path));
+    CMapPoint point;
+    ASSERT_TRUE(source.ReadPoint(1, point));
+    CChildProcesses other;
+    ASSERT_TRUE(other.Start([&] {
+        CLonLatTableSource theirs;
+        return theirs.Open(path) && theirs.DeleteRecord(1);
+    }));
+    ASSERT_TRUE(other.WaitAll());
+    const std::string before = ReadWholeFile(path);
+    CScriptedUserServices services;
+    EXPECT_FALSE(source.ReplacePoint({9, 9}, 1));
+    EXPECT_EQ(source.GetError(), CFeatureSource::kObjectDeleted);
+    EXPECT_EQ(services.MessageIds(), std::vector<unsigned>{1140});
+    EXPECT_EQ(ReadWholeFile(path), before);
+}
+
 TEST(LonLatTableSource, PackKeepsEveryLiveRecordAsItStands)
 {
     CTempDir dir;

@@ -3,12 +3,14 @@
 // record form, the refusals, and writes that fail. The view is 400 x 200
 // pixels over 2000 x 1000 metres.
 #include "core/DbfTable.h"
+#include "core/FileUtil.h"
 #include "core/Shape.h"
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
 #include "layers/LonLatTableSource.h"
 #include "layers/ShapefileSource.h"
+#include "layers/Sublayer.h"
 #include "mapdoc/DocumentObserver.h"
 #include "mapdoc/LineEditTool.h"
 #include "mapdoc/NewObjectTool.h"
@@ -324,6 +326,52 @@ TEST_F(ObjectEditingTest, ACancelledFormTakesTheNewObjectAwayAgain)
     EXPECT_TRUE(user.messages.empty());
 }
 
+// A point and a line drawn far beyond the layer's objects, their forms
+// cancelled: the extent of the file and of the layer is what it was, and
+// the point's geometry file keeps every byte.
+TEST_F(ObjectEditingTest, ANewObjectFarAwayThenCancelledLeavesTheExtent)
+{
+    form.accept = false;
+    struct Case {
+        const char* name;
+        int type;
+    };
+    for (const Case c : {Case{"Taskai", CLayer::kPoint}, Case{"Keliai", CLayer::kLine}}) {
+        SCOPED_TRACE(c.name);
+        CLayer& layer = AddGdbLayer(c.name, c.type, {{{100, 100}, {300, 300}}});
+        CMapRect fileExtent;
+        {
+            CGdbSource source;
+            ASSERT_TRUE(source.Open(layer.GetPath()));
+            ASSERT_TRUE(source.GetExtent(fileExtent));
+        }
+        // As drawing leaves it.
+        layer.SetExtent(fileExtent);
+        const std::string vec = ReadWholeFile(ChangeExtensionCopy(layer.GetPath(), "vec"));
+        const auto objects = Objects(layer);
+        Use(7);
+        Click(390, 10);
+        if (c.type == CLayer::kLine) {
+            Click(350, 20);
+            f->view->OnKeyDown(VK_RETURN, 1, 0);
+        }
+        ASSERT_EQ(form.log.size(), 1u);
+        form.log.clear();
+        EXPECT_EQ(Objects(layer), objects);
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(layer.GetPath()));
+        CMapRect extent;
+        ASSERT_TRUE(source.GetExtent(extent));
+        EXPECT_EQ(extent, fileExtent);
+        EXPECT_EQ(layer.GetExtent(), fileExtent);
+        if (c.type == CLayer::kPoint) {
+            EXPECT_EQ(ReadWholeFile(ChangeExtensionCopy(layer.GetPath(), "vec")), vec);
+        }
+        f->view->SetToolMode(0);
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
 // The record form may change what the map shows of an object (its label,
 // its class): the views draw the map again when it is accepted.
 TEST_F(ObjectEditingTest, TheMapIsDrawnAgainWhenTheFormIsAccepted)
@@ -410,6 +458,75 @@ TEST_F(ObjectEditingTest, EachToolRefusesALayerItMayNotChangeAndChangesNoByte)
         f->view->SetToolMode(0);
     }
     EXPECT_EQ(Files(), before);
+}
+
+// What the user cannot see is not edited: a layer unchecked in the
+// legend, or one whose sublayers draw nothing at the view's scale, is
+// refused by the click of every tool, and a selection made before the
+// layer was hidden is not deleted.
+TEST_F(ObjectEditingTest, TheToolsRefuseALayerTheViewDoesNotShow)
+{
+    auto made = std::make_unique<CLayer>();
+    made->SetName("Grupe");
+    made->SetFlags(CLayer::kGroup | CLayer::kShown);
+    made->SetMemberCount(1);
+    CLayer& group = *doc.GetLayer(doc.AddLayer(std::move(made), false));
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{500, 500}, {900, 500}}});
+    ASSERT_EQ(doc.GetParentGroup(&lines), &group);
+    const CPoint on = Pixel(CMapPoint(700, 500));
+    CSublayer& style = *lines.GetSublayer(0);
+    struct Hiding {
+        const char* name;
+        std::function<void(bool)> hide;
+        unsigned message;
+    };
+    const Hiding hidings[] = {
+        {"unchecked", [&](bool hidden) { lines.SetFlag(CLayer::kShown, !hidden); }, 1142},
+        {"group unchecked", [&](bool hidden) { group.SetFlag(CLayer::kShown, !hidden); }, 1142},
+        {"sublayer from a larger scale", [&](bool hidden) { style.m_lowerLimit = hidden ? INT32_MAX : 0; }, 1143},
+        {"hidden sublayer", [&](bool hidden) { style.m_kind = hidden ? CSublayer::kHidden : CSublayer::kOneStyle; }, 1143},
+    };
+    const auto before = Files();
+    for (const Hiding& hiding : hidings) {
+        for (const int mode : {7, 8, 9, 10, 11}) {
+            SCOPED_TRACE(std::string(hiding.name) + " mode " + std::to_string(mode));
+            hiding.hide(true);
+            Use(mode);
+            user.messages.clear();
+            user.answers = {IDYES};
+            Click(on.x, on.y);
+            f->view->OnKeyDown(VK_RETURN, 1, 0);
+            EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{hiding.message});
+            if (!user.messages.empty()) {
+                EXPECT_NE(user.messages[0].text.find(lines.GetName()), std::string::npos);
+            }
+            EXPECT_TRUE(form.log.empty());
+            EXPECT_FALSE(Marked());
+            f->view->SetToolMode(0);
+            hiding.hide(false);
+        }
+    }
+    EXPECT_EQ(Files(), before);
+
+    // Selected while shown, unchecked, then deleted from the mode switch.
+    Use(8);
+    Click(on.x, on.y);
+    ASSERT_EQ(ToolAs<CSelectObjectsTool>()->GetSelectedCount(), 1);
+    lines.SetFlag(CLayer::kShown, false);
+    user.messages.clear();
+    user.answers = {IDYES};
+    f->view->SetToolMode(10);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1142});
+    EXPECT_EQ(ToolAs<CSelectObjectsTool>()->GetSelectedCount(), 0);
+    EXPECT_EQ(Files(), before);
+    // Shown again, the same layer is edited.
+    lines.SetFlag(CLayer::kShown, true);
+    Click(on.x, on.y);
+    user.messages.clear();
+    user.answers = {IDYES};
+    f->view->SetToolMode(10);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2024});
+    EXPECT_TRUE(Objects(lines).empty());
 }
 
 TEST_F(ObjectEditingTest, SelectingByClickKeysAndRectangleThenDeleting)
@@ -565,6 +682,59 @@ TEST_F(ObjectEditingTest, ShapesGetVerticesMovedInsertedAndDeleted)
     EXPECT_EQ(Objects(lines)[1].points.back(), At(corner.x, corner.y + 20));
     EXPECT_EQ(host.lineEditing, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(f->view->GetTool(), nullptr);
+}
+
+// A point selected and a street under edit, when another program deletes
+// them: the drag and the Enter that would write are refused with one
+// message, the selection and the edit go, and the files keep every byte.
+TEST_F(ObjectEditingTest, ObjectsAnotherProgramDeletedAreNotWrittenAndTheirSelectionGoes)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}});
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 900}, {300, 900}}, {{500, 300}, {900, 300}}});
+    const auto deleteElsewhere = [](const std::string& path, int record) {
+        CChildProcesses other;
+        return other.Start([&] {
+            CGdbSource source;
+            return source.Open(path) && source.DeleteRecord(record);
+        }) && other.WaitAll();
+    };
+
+    f->window.activeLayer = &points;
+    Use(8);
+    const CPoint point = Pixel(CMapPoint(500, 500));
+    Click(point.x, point.y);
+    auto* selection = ToolAs<CSelectObjectsTool>();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(selection->IsSelected(0));
+    ASSERT_TRUE(deleteElsewhere(points.GetPath(), 0));
+    auto before = Files();
+    Drag(point, CPoint(point.x + 30, point.y + 20));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1140});
+    EXPECT_EQ(selection->GetSelectedCount(), 0);
+    EXPECT_FALSE(Marked());
+    EXPECT_EQ(Files(), before);
+
+    f->window.activeLayer = &lines;
+    Use(9);
+    const CPoint onLine = Pixel(CMapPoint(700, 300)), end = Pixel(CMapPoint(900, 300));
+    Click(onLine.x, onLine.y);
+    auto* editor = ToolAs<CLineEditTool>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetRecord(), 1);
+    Drag(end, CPoint(end.x, end.y + 20));
+    ASSERT_TRUE(deleteElsewhere(lines.GetPath(), 1));
+    before = Files();
+    user.messages.clear();
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1140});
+    EXPECT_EQ(editor->GetRecord(), -1);
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(host.lineEditing, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(Marked());
+    // Nothing is left to ask about.
+    f->view->SetToolMode(0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1140});
+    EXPECT_EQ(Files(), before);
 }
 
 TEST_F(ObjectEditingTest, AnAreaKeepsThreeVerticesAndItsRepeatedFirstOne)

@@ -437,6 +437,43 @@ TEST_F(TableCommands, DeletingAsksThenRemovesTheRowsWhoseRecordsWent)
     EXPECT_EQ(hints.hints.size(), 1u);
 }
 
+// Records another program deleted while their rows still show: the form
+// is not opened on one, a value is not written into one (the walk stops
+// there after one message), and their rows leave the grid. The file keeps
+// them deleted, the other records as they were.
+TEST_F(TableCommands, RecordsDeletedElsewhereAreNotEditedAndTheirRowsGo)
+{
+    ASSERT_TRUE(Open());
+    model->FetchAll();
+    {
+        CGdbSource other;
+        ASSERT_TRUE(other.Open(path));
+        ASSERT_TRUE(other.DeleteRecord(1));
+        ASSERT_TRUE(other.DeleteRecord(2));
+    }
+    const Texts file = FileColumn("CODE");
+
+    EXPECT_TRUE(TakeLiveRecord(*model, 0));
+    EXPECT_EQ(doc->GetTable()->GetCurrentRecord(), 0);
+    EXPECT_FALSE(TakeLiveRecord(*model, 1));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1141});
+    EXPECT_EQ(RowRecordsOf(AllRows()), (Records{0, 2, 3}));
+
+    // Selected rows 0 and 1 (records 0 and 2): record 0 takes the value,
+    // record 2 stops the walk.
+    user.messages.clear();
+    EXPECT_EQ(Change({0, 1}, "CODE", "Z9"), 1);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1141});
+    EXPECT_EQ(RowRecordsOf(AllRows()), (Records{0, 3}));
+    EXPECT_EQ(FileColumn("CODE"), (Texts{"Z9", file[1], file[2], file[3]}));
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(tablePath));
+    for (const int record : {1, 2}) {
+        ASSERT_TRUE(table.GoToRecord(record));
+        EXPECT_TRUE(table.IsDeleted()) << record;
+    }
+}
+
 // The program's table windows as the map asks them: the fixture's one.
 class CTableWindowHost : public CRecordingHost {
 public:

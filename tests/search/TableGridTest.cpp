@@ -265,6 +265,84 @@ TEST_F(TableGrid, CellsComeFromASmallCacheThatForgetsWhatTheFileChanged)
     EXPECT_EQ(model->data(model->index(0, 0), Qt::DisplayRole).toString(), "Pakeista");
 }
 
+// Records written through another handle (the map's tools, another
+// program) and named to the document: the grid shows what the file holds,
+// each record once, whether the list was read whole, read in part, or
+// filtered, and a record that is no longer listed leaves with its row.
+TEST_F(TableGrid, RecordsWrittenElsewhereShowAsTheFileHoldsThem)
+{
+    struct Case {
+        const char* name;
+        std::string filter;
+        bool readWhole; // the list read to its end before the writes
+        uint32_t extraFlags;
+        Records named;
+        Records expected; // the grid's records in row order
+    };
+    // The file: R0..R4 with N = 0..4. Written elsewhere: R1 deleted, R2's
+    // N 9 and NAME "Pakeista", R3's N 0; R5 (N 7) appended.
+    const Case cases[] = {
+        {"whole list", "", true, 0, {1, 2, 3}, {0, 2, 3, 4, 5}},
+        {"read in part", "", false, 0, {1, 2, 3}, {0, 2, 3, 4, 5}},
+        {"filtered", "N >= 2", true, 0, {1, 2, 3}, {2, 4, 5}},
+        {"filtered, a record that passes now", "N >= 3", true, 0, {1, 2, 3}, {4, 2, 5}},
+        {"newest record only", "", true, CLayer::kNewestRecordOnly, {}, {5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTempDir other;
+        path = other.File("taskai.gdb");
+        tablePath = other.File("taskai.dbf");
+        MakeNumbered(5);
+        ASSERT_TRUE(Open(CLayer::kDefaultFlags | c.extraFlags, c.filter));
+        // The rows the view had, their cells read into the cache.
+        std::vector<std::pair<QPersistentModelIndex, int32_t>> shown;
+        if (c.readWhole) {
+            model->FetchAll();
+            for (int row = 0; row < model->RowCount(); ++row) {
+                shown.emplace_back(model->index(row, 0), model->RecordOfRow(row));
+                model->data(model->index(row, 0), Qt::DisplayRole);
+            }
+        }
+        {
+            CGdbSource source;
+            ASSERT_TRUE(source.Open(path));
+            ASSERT_TRUE(source.DeleteRecord(1));
+            CDbfTable& table = source.GetTable();
+            ASSERT_TRUE(table.GoToRecord(2));
+            table.SetField(0, "Pakeista");
+            table.SetFieldLong(1, 9);
+            ASSERT_TRUE(table.WriteRecord());
+            ASSERT_TRUE(table.GoToRecord(3));
+            table.SetFieldLong(1, 0);
+            ASSERT_TRUE(table.WriteRecord());
+            ASSERT_TRUE(source.AppendPoint(CMapPoint(5, 1), false));
+            table.SetField(0, "R5");
+            table.SetFieldLong(1, 7);
+            ASSERT_TRUE(table.WriteRecord());
+        }
+        doc->RecordsChanged(c.named);
+        model->FetchAll();
+        EXPECT_EQ(RowRecordsOf(AllRows()), c.expected);
+        if (const int row = static_cast<int>(std::find(c.expected.begin(), c.expected.end(), 2) - c.expected.begin());
+            row < static_cast<int>(c.expected.size())) {
+            EXPECT_EQ(model->data(model->index(row, 0), Qt::DisplayRole).toString(), "Pakeista");
+        }
+        // The view's indexes (its selection, its focus) stay with their
+        // records; those of rows gone are no more.
+        for (const auto& [index, record] : shown) {
+            const bool stays = std::find(c.expected.begin(), c.expected.end(), record) != c.expected.end();
+            EXPECT_EQ(index.isValid(), stays) << record;
+            if (stays && index.isValid()) {
+                EXPECT_EQ(model->RecordOfRow(index.row()), record);
+            }
+        }
+        EXPECT_TRUE(user.messages.empty());
+        model.reset();
+        doc.reset();
+    }
+}
+
 // The text search over a sorted table with a memo field.
 class TableTextSearch : public CTableFixture {
 protected:

@@ -8,6 +8,7 @@
 #include "core/DbfTable.h"
 #include "core/Shape.h"
 #include "layers/FeatureSource.h"
+#include "layers/GdbSource.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
 #include "mapdoc/DrelDoc.h"
@@ -17,7 +18,10 @@
 #include "mapdoc/SelectObjectsTool.h"
 #include "platform/Codepage.h"
 #include "platform/Strings.h"
+#include "search/TableGridModel.h"
+#include "search/widgets/DbfFrame.h"
 #include "search/widgets/SearchInstall.h"
+#include "search/widgets/TableView.h"
 #include "shell/widgets/ControlIds.h"
 #include "shell/widgets/MainFrameBars.h"
 #include "shell/widgets/MapFrame.h"
@@ -26,6 +30,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -103,6 +108,8 @@ protected:
         Stop();
         SetEditToolMaker(nullptr);
         MapToolMode = 0;
+        // The next start in this process opens its map window as this one did.
+        app.SetMapWindowShowState(m_mapWindowShowState);
     }
 
     // The layer of the name (UTF-8), selected in the legend.
@@ -170,6 +177,55 @@ protected:
                 files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
         return files;
     }
+    const int m_mapWindowShowState = app.GetMapWindowShowState();
+
+    // The layer's attribute-table window, opened from the legend and laid
+    // beside the map window, which is active again.
+    CDbfFrame* OpenTableBesideMap(CLayer& layer)
+    {
+        CMapFrame* map = MapWindow();
+        map->GetLegend()->SelectLayer(&layer);
+        EXPECT_TRUE(Run(30068));
+        Settle();
+        auto* table = dynamic_cast<CDbfFrame*>(frame->MdiArea()->currentSubWindow());
+        if (!table || !table->GetView() || !table->GetView()->Model())
+            return nullptr;
+        frame->resize(1200, 700);
+        frame->MdiArea()->tileSubWindows();
+        frame->MdiArea()->setActiveSubWindow(map);
+        Settle();
+        return table;
+    }
+    // The row of the grid that shows the record; -1 for none.
+    static int RowOf(const CTableGridModel& grid, int record)
+    {
+        for (int row = 0; row < grid.RowCount(); ++row)
+            if (grid.RecordOfRow(row) == record)
+                return row;
+        return -1;
+    }
+    // The text the grid shows in the record's row under the field.
+    static std::string ShownText(const CTableGridModel& grid, int record, const char* field)
+    {
+        const int row = RowOf(grid, record);
+        for (int column = 0; row >= 0 && column < grid.columnCount(); ++column)
+            if (grid.FieldOfColumn(column) == grid.Table()->FindField(field))
+                return grid.data(grid.index(row, column), Qt::DisplayRole).toString().toStdString();
+        return "<none>";
+    }
+    // A click of a tool that writes an address: its house number is typed
+    // into the address dialog, and the record form is accepted.
+    void ClickWithHouseNumber(const QPoint& p, const char* number)
+    {
+        CModalAnswers modals({{196,
+                               [number](QWidget& dialog) {
+                                   FindControl<QLineEdit>(&dialog, 1017)->setText(number);
+                                   PressOk(dialog);
+                               }},
+                              {172, PressOk}});
+        Click(p);
+        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
+    }
     // A point of the map where the layer's file has nothing within
     // 30 pixels, inside the view.
     QPoint EmptyPlaceFor(const CLayer& layer, int margin = 30)
@@ -204,16 +260,7 @@ TEST_F(ObjectEditingAppTest, APointIsAddedMovedDescribedAndDeletedOnTheAddresses
     const QPoint free = EmptyPlaceFor(*addresses);
     ASSERT_FALSE(free.isNull());
     EXPECT_TRUE(Run(30058));
-    {
-        CModalAnswers modals({{196,
-                               [](QWidget& dialog) {
-                                   FindControl<QLineEdit>(&dialog, 1017)->setText("77");
-                                   PressOk(dialog);
-                               }},
-                              {172, PressOk}});
-        Click(free);
-        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
-    }
+    ClickWithHouseNumber(free, "77");
     auto after = FileObjects(*addresses);
     ASSERT_EQ(after.size(), before.size() + 1);
     const int added = after.rbegin()->first;
@@ -275,6 +322,149 @@ TEST_F(ObjectEditingAppTest, APointIsAddedMovedDescribedAndDeletedOnTheAddresses
         ASSERT_TRUE(table.GoToRecord(added));
         EXPECT_TRUE(table.IsDeleted());
     }
+}
+
+// The attribute table of "Adresai" open beside the map follows what is
+// done on the map: a point added there gets its row with the number its
+// form gave, a number changed with mode 11 shows, and a point deleted with
+// mode 10 loses its row.
+TEST_F(ObjectEditingAppTest, TheTableWindowBesideTheMapFollowsItsEdits)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CLayer* addresses = Select("Adresai");
+    ASSERT_TRUE(addresses);
+    CDbfFrame* table = OpenTableBesideMap(*addresses);
+    ASSERT_TRUE(table);
+    CTableGridModel& grid = *table->GetView()->Model();
+    grid.FetchAll();
+    const int rows = grid.RowCount();
+    ASSERT_GT(rows, 0);
+    const QPoint free = EmptyPlaceFor(*addresses);
+    ASSERT_FALSE(free.isNull());
+
+    // Mode 7: the new point's row, with its number.
+    EXPECT_TRUE(Run(30058));
+    ClickWithHouseNumber(free, "77");
+    const int added = FileObjects(*addresses).rbegin()->first;
+    EXPECT_EQ(grid.RowCount(), rows + 1);
+    EXPECT_EQ(ShownText(grid, added, "NR"), "77");
+
+    // Mode 11: the number changed on the map shows in its row.
+    EXPECT_TRUE(Run(30062));
+    ClickWithHouseNumber(free, "78");
+    EXPECT_EQ(ShownText(grid, added, "NR"), "78");
+    table->GetView()->SelectRows({RowOf(grid, added)});
+    SaveScreenshot(*frame, "app-table-beside-map-follows-edits");
+
+    // Mode 10: its row goes with it.
+    EXPECT_TRUE(Run(30060));
+    shown.clear();
+    answers = {IDYES};
+    Click(free);
+    EXPECT_EQ(shown, std::vector<std::string>{LoadString(2024)});
+    EXPECT_FALSE(FileObjects(*addresses).count(added));
+    EXPECT_EQ(RowOf(grid, added), -1);
+    EXPECT_EQ(grid.RowCount(), rows);
+}
+
+// A record deleted while its row still shows (another program deleted it)
+// is never brought back from the table window: "Redaguoti įrašą" refuses it
+// before the form, and a form open when the record goes does not save over
+// it. Its row leaves, and the layer's two tables agree that it is deleted.
+TEST_F(ObjectEditingAppTest, TheTableWindowNeverBringsADeletedRecordBack)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CLayer* addresses = Select("Adresai");
+    ASSERT_TRUE(addresses);
+    CDbfFrame* table = OpenTableBesideMap(*addresses);
+    ASSERT_TRUE(table);
+    CTableView& view = *table->GetView();
+    CTableGridModel& grid = *view.Model();
+    grid.FetchAll();
+    ASSERT_GT(grid.RowCount(), 2);
+    const int first = grid.RecordOfRow(0), second = grid.RecordOfRow(1);
+    const std::string path = addresses->GetPath();
+    const auto deleteElsewhere = [&path](int record) {
+        CGdbSource other;
+        return other.Open(path) && other.DeleteRecord(record);
+    };
+    frame->MdiArea()->setActiveSubWindow(table);
+    Settle();
+
+    // Deleted before the command: no form.
+    ASSERT_TRUE(deleteElsewhere(first));
+    view.SelectRows({RowOf(grid, first)});
+    shown.clear();
+    {
+        CModalAnswers modals({});
+        EXPECT_TRUE(Run(30240));
+        Settle();
+        EXPECT_TRUE(modals.seen.empty());
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{LoadString(1141)});
+    EXPECT_EQ(RowOf(grid, first), -1);
+
+    // Deleted while the form is open: "Išsaugoti" is refused, the form is
+    // left to be cancelled.
+    view.SelectRows({RowOf(grid, second)});
+    shown.clear();
+    {
+        bool deleted = false;
+        CModalAnswers modals({{196, PressOk},
+                              {172, [&](QWidget& form) {
+                                   deleted = deleteElsewhere(second);
+                                   PressOk(form);
+                                   EXPECT_TRUE(form.isVisible());
+                               }}});
+        EXPECT_TRUE(Run(30240));
+        Settle();
+        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
+        EXPECT_TRUE(deleted);
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{LoadString(1141)});
+    EXPECT_EQ(RowOf(grid, second), -1);
+
+    const auto objects = FileObjects(*addresses);
+    CDbfTable attributes;
+    ASSERT_TRUE(addresses->OpenTable(attributes));
+    for (const int record : {first, second}) {
+        EXPECT_FALSE(objects.count(record)) << record;
+        ASSERT_TRUE(attributes.GoToRecord(record));
+        EXPECT_TRUE(attributes.IsDeleted()) << record;
+    }
+}
+
+// A new address clicked beyond the layer's objects, its forms cancelled:
+// the point goes again, and so does the widening of the extent, in the
+// file and in the layer the map draws.
+TEST_F(ObjectEditingAppTest, ANewPointFarAwayThenCancelledLeavesTheLayersExtent)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CLayer* addresses = Select("Adresai");
+    ASSERT_TRUE(addresses);
+    const auto fileExtent = [addresses] {
+        CGdbSource source;
+        CMapRect extent;
+        EXPECT_TRUE(source.Open(addresses->GetPath()) && source.GetExtent(extent));
+        return extent;
+    };
+    const CMapRect before = fileExtent();
+    const CMapRect drawn = addresses->GetExtent();
+    const auto objectsBefore = FileObjects(*addresses);
+    const QPoint corner(3, 3);
+    const CMapPoint far = MapPoint(corner);
+    ASSERT_TRUE(far.x < before.left || far.y > before.top) << "the corner lies inside the layer's extent";
+
+    EXPECT_TRUE(Run(30058));
+    {
+        CModalAnswers modals({});
+        Click(corner);
+        EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
+    }
+    Settle();
+    EXPECT_EQ(FileObjects(*addresses), objectsBefore);
+    EXPECT_EQ(fileExtent(), before);
+    EXPECT_EQ(addresses->GetExtent(), drawn);
 }
 
 TEST_F(ObjectEditingAppTest, AStreetVertexMovesAndNewLinesAndAreasKeepTheirClicks)
