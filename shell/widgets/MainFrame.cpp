@@ -333,6 +333,29 @@ public:
         if (CDrelApp* app = CDrelApp::Instance())
             app->LayerRemoved(std::move(layer));
     }
+    // Every way out of a map (quitting, closing its window, closing the
+    // map) comes here first: an edit not saved is never dropped unasked.
+    bool CanLeaveTools(CDrelDoc& document) override
+    {
+        for (CDrelView* view : m_frame.MapViews(&document))
+            if (CMapTool* tool = view->GetTool(); tool && !tool->MayQuit())
+                return false;
+        return true;
+    }
+    bool IsLayerBeingEdited(const CLayer& layer) override
+    {
+        for (const CDrelView* view : m_frame.MapViews())
+            if (view->IsEditingLayer(layer))
+                return true;
+        return false;
+    }
+    bool LeaveLayerEdits(const CLayer& layer) override
+    {
+        for (CDrelView* view : m_frame.MapViews())
+            if (!view->LeaveLayerEdit(layer))
+                return false;
+        return true;
+    }
 
 private:
     static int BoxId(AddressBox which)
@@ -363,15 +386,7 @@ public:
     bool IsMapWindowActive() override { return m_frame.ActiveMapFrame() != nullptr; }
     CDrelView* GetActiveMapView() override { return m_frame.GetActiveMapView(); }
     std::vector<CDrelDoc*> GetOpenMaps() override { return OpenMapDocuments(); }
-    std::vector<CDrelView*> GetMapViews(CDrelDoc& map) override
-    {
-        std::vector<CDrelView*> views;
-        for (CMdiChild* child : m_frame.Children())
-            if (auto* window = dynamic_cast<IMapFrameWindow*>(child))
-                if (CDrelView* view = window->GetMapView(); view && &view->GetDocument() == &map)
-                    views.push_back(view);
-        return views;
-    }
+    std::vector<CDrelView*> GetMapViews(CDrelDoc& map) override { return m_frame.MapViews(&map); }
     void ActivateView(CDrelView& view) override
     {
         for (CMdiChild* child : m_frame.Children())
@@ -537,6 +552,16 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 IMapFrameWindow* CMainFrame::ActiveMapFrame() const
 {
     return dynamic_cast<IMapFrameWindow*>(ActiveChild());
+}
+
+std::vector<CDrelView*> CMainFrame::MapViews(const CDrelDoc* map) const
+{
+    std::vector<CDrelView*> views;
+    for (CMdiChild* child : Children())
+        if (auto* window = dynamic_cast<IMapFrameWindow*>(child))
+            if (CDrelView* view = window->GetMapView(); view && (!map || &view->GetDocument() == map))
+                views.push_back(view);
+    return views;
 }
 
 CDrelDoc* CMainFrame::GetActiveMapDocument() const
