@@ -28,6 +28,8 @@ CLineEditTool::~CLineEditTool()
     if (!m_started)
         return;
     ViewHost().SetLineEditing(false);
+    // Pane 1 named the record edited.
+    ViewHost().SetMessageText({});
     EditMarks::Repaint(*m_view, ShapeRect());
 }
 

@@ -631,6 +631,9 @@ TEST_F(ObjectEditingTest, ShapesGetVerticesMovedInsertedAndDeleted)
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(Objects(lines)[1].points, (std::vector<CMapPoint>{{500, 500}, {900, 500}, {900, 100}}));
     EXPECT_EQ(host.lineEditing, (std::vector<bool>{true, false}));
+    // The status pane no longer names the street.
+    ASSERT_FALSE(host.messageTexts.empty());
+    EXPECT_EQ(host.messageTexts.back(), "");
     // Enter writes.
     Use(9);
     Click(middle.x, middle.y);

@@ -31,7 +31,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -266,25 +265,8 @@ TEST_F(ObjectEditingAppTest, ASelectedBuildingIsDrawnAndItsMenuOffersTheEditingC
     ASSERT_TRUE(buildings);
     EXPECT_TRUE(Run(30023)); // the object-editing bar
     EXPECT_TRUE(Run(30084));
-    // The building nearest the middle of the view.
-    const QPoint middle(ViewWidget()->width() / 2, ViewWidget()->height() / 2);
-    int record = -1;
     CMapPoint inside;
-    int best = INT_MAX;
-    for (const auto& [r, points] : FileObjects(*buildings)) {
-        CShape shape;
-        shape.SetPoints(static_cast<int>(points.size()), points.data());
-        CMapPoint p;
-        if (!shape.GetInteriorPoint(p))
-            continue;
-        const QPoint q = WidgetPoint(p);
-        const int distance = std::abs(q.x() - middle.x()) + std::abs(q.y() - middle.y());
-        if (distance < best) {
-            best = distance;
-            record = r;
-            inside = p;
-        }
-    }
+    const int record = ObjectNearTheMiddle(*buildings, inside);
     ASSERT_GE(record, 0);
     const QImage before = ViewWidget()->grab().toImage();
     Click(WidgetPoint(inside));

@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -161,6 +162,29 @@ protected:
             if (entry.is_regular_file())
                 files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
         return files;
+    }
+    // The area object of the layer's file whose inner point lies nearest
+    // the middle of the view: its record (-1 for none) and that point.
+    int ObjectNearTheMiddle(const CLayer& layer, CMapPoint& inside) const
+    {
+        const QPoint middle(ViewWidget()->width() / 2, ViewWidget()->height() / 2);
+        int record = -1;
+        int best = INT_MAX;
+        for (const auto& [r, points] : FileObjects(layer)) {
+            CShape shape;
+            shape.SetPoints(static_cast<int>(points.size()), points.data());
+            CMapPoint p;
+            if (!shape.GetInteriorPoint(p))
+                continue;
+            const QPoint q = WidgetPoint(p);
+            const int distance = std::abs(q.x() - middle.x()) + std::abs(q.y() - middle.y());
+            if (distance < best) {
+                best = distance;
+                record = r;
+                inside = p;
+            }
+        }
+        return record;
     }
     // A point of the map where the layer's file has nothing within
     // 30 pixels, inside the view.
