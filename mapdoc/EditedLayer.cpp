@@ -17,6 +17,7 @@ enum : int {
     kNoLayer = 1022,
     kInfoLocked = 1035,
     kWriteFailed = 1045,
+    kAreaCrossesItself = 2031,
 };
 
 } // namespace
@@ -93,6 +94,13 @@ bool Write(CLayer& layer, CDrelView& view, const std::function<bool(CFeatureSour
 int AppendedRecord(CFeatureSource& source)
 {
     return source.GetTable().GetCurrentRecord();
+}
+
+bool MayStoreShape(const CLayer& layer, const CShape& shape)
+{
+    if (layer.GetType() != CLayer::kArea || !shape.RingCrossesItself())
+        return true;
+    return AppMessageBox(kAreaCrossesItself, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool ReadObject(const CLayer& layer, CDrelView& view, int record, CShape& geometry)

@@ -358,6 +358,8 @@ int CLineEditTool::Save()
     if (!EditedLayer::MayChange(*layer, EditedLayer::Change::kObjects))
         return 0;
     m_shape.RecalcBounds();
+    if (!EditedLayer::MayStoreShape(*layer, m_shape))
+        return 0;
     const int record = m_record;
     if (!EditedLayer::Write(*layer, *m_view,
                             [&](CFeatureSource& source) { return source.ReplaceShape(m_shape, record); }))

@@ -694,6 +694,54 @@ TEST_F(ObjectEditingTest, AnAreaKeepsThreeVerticesAndItsRepeatedFirstOne)
     EXPECT_EQ(editor->GetShape().GetPointCount(), 3);
 }
 
+// An area whose outline crosses itself is asked about before it is
+// stored: No goes back to the shape, Yes stores it. A drawn one and a
+// reshaped one alike.
+TEST_F(ObjectEditingTest, AnAreaCrossingItselfIsStoredOnlyWhenTheUserSaysSo)
+{
+    CLayer& areas = AddGdbLayer("Pastatai", CLayer::kArea, {{{500, 500}, {900, 500}, {900, 100}, {500, 100}}});
+    Use(7);
+    const std::vector<CPoint> bowTie = {{40, 40}, {120, 120}, {120, 40}, {40, 120}};
+    std::vector<CMapPoint> drawn;
+    for (const CPoint& p : bowTie) {
+        Click(p.x, p.y);
+        drawn.push_back(At(p.x, p.y));
+    }
+    user.answers = {IDNO};
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2031});
+    EXPECT_EQ(ToolAs<CNewObjectTool>()->GetVertices().GetSize(), 4);
+    EXPECT_EQ(Objects(areas).size(), 1u);
+    user.messages.clear();
+    user.answers = {IDYES};
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2031});
+    EXPECT_EQ(Objects(areas), (std::vector<CFileObject>{{0, {{500, 500}, {900, 500}, {900, 100}, {500, 100}}},
+                                                        {1, drawn}}));
+
+    // A corner dragged across the opposite side.
+    Use(9);
+    Click(Pixel(CMapPoint(700, 300)).x, Pixel(CMapPoint(700, 300)).y);
+    ASSERT_EQ(ToolAs<CLineEditTool>()->GetRecord(), 0);
+    const CPoint corner = Pixel(CMapPoint(500, 500));
+    const CPoint across = Pixel(CMapPoint(1100, 300));
+    Drag(corner, across);
+    user.messages.clear();
+    user.answers = {IDNO};
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2031});
+    EXPECT_TRUE(ToolAs<CLineEditTool>()->IsModified());
+    EXPECT_EQ(Objects(areas)[0].points, (std::vector<CMapPoint>{{500, 500}, {900, 500}, {900, 100}, {500, 100}}));
+    // Leaving the tool asks to save; Yes to both stores it.
+    user.messages.clear();
+    user.answers = {IDYES, IDYES};
+    f->view->SetToolMode(4);
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{2003, 2031}));
+    EXPECT_EQ(Objects(areas)[0].points,
+              (std::vector<CMapPoint>{At(across.x, across.y), {900, 500}, {900, 100}, {500, 100}}));
+    EXPECT_EQ(MapToolMode, 4);
+}
+
 TEST_F(ObjectEditingTest, DeletingAndTheFormOnTheObjectClicked)
 {
     CLayer& areas = AddGdbLayer("Pastatai", CLayer::kArea,
