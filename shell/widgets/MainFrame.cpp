@@ -189,6 +189,7 @@ public:
             bars.ShowBar(kLineEditingBar, false);
             m_lineBarShownByEdit = false;
         }
+        bars.SetLineEditingBarFlag(m_lineBarShownByEdit);
     }
     bool OpenBestMapForExtent(const CMapRect& extent, int units, const std::string& ownPath, int autoLoadOnly,
                               int convert, int zoom) override

@@ -3,7 +3,10 @@
 // start.
 #include "tests/search/widgets/app/ObjectEditingFixture.h"
 
+#include "mapdoc/LineEditTool.h"
 #include "mapdoc/SelectObjectsTool.h"
+#include "shell/MainFrameBarTable.h"
+#include "shell/MainToolbars.h"
 #include "shell/widgets/DragCheckListBox.h"
 
 #include <QImage>
@@ -13,6 +16,9 @@
 namespace {
 
 constexpr int kSelectForEdit = 30084;
+constexpr int kEditGeometry = 30037;
+// Shows or hides the line-editing bar.
+constexpr int kLineEditingBarCommand = 30087;
 
 using EditingStateAppTest = CObjectEditingFixture;
 
@@ -57,5 +63,42 @@ TEST_F(EditingStateAppTest, ASelectionGoesWhenAnotherLayerBecomesActive)
         EXPECT_EQ(MapWindow()->GetLegend()->GetActiveLayer(), addresses);
         EXPECT_EQ(selection->GetSelectedCount(), 0);
         EXPECT_EQ(ViewWidget()->grab().toImage(), unmarked);
+    }
+}
+
+// The line-editing bar that an edit showed comes back at the next start
+// only when the user had it shown.
+TEST_F(EditingStateAppTest, TheLineEditingBarShownByAnEditIsNotKeptForTheNextStart)
+{
+    for (const bool shownByUser : {false, true}) {
+        SCOPED_TRACE(shownByUser ? "shown by the user" : "shown by the edit");
+        ASSERT_TRUE(StartOnCopy());
+        if (shownByUser) {
+            EXPECT_TRUE(Run(kLineEditingBarCommand));
+        }
+        ASSERT_EQ(MainToolbars().IsBarVisible(kLineEditingBar), shownByUser);
+        CLayer* streets = Select("Gatvės");
+        ASSERT_TRUE(streets);
+        const auto objects = FileObjects(*streets);
+        ASSERT_FALSE(objects.empty());
+        EXPECT_TRUE(Run(kEditGeometry));
+        // A street's first vertex in sight starts its edit.
+        for (const auto& [record, points] : objects)
+            if (const QPoint p = WidgetPoint(points.front());
+                p.x() > 20 && p.y() > 20 && p.x() < ViewWidget()->width() - 20 && p.y() < ViewWidget()->height() - 20) {
+                Click(p);
+                break;
+            }
+        auto* editor = dynamic_cast<CLineEditTool*>(View().GetTool());
+        ASSERT_TRUE(editor);
+        ASSERT_GE(editor->GetRecord(), 0);
+        EXPECT_TRUE(MainToolbars().IsBarVisible(kLineEditingBar));
+        // Quitting with the edit running, nothing changed.
+        CloseAsUser();
+        EXPECT_TRUE(shown.empty());
+
+        ASSERT_TRUE(StartOnCopy());
+        EXPECT_EQ(MainToolbars().IsBarVisible(kLineEditingBar), shownByUser);
+        Stop();
     }
 }
