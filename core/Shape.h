@@ -173,6 +173,11 @@ public:
     // Splits the parts where the shape's own segments meet; consecutive
     // segments sharing their vertex do not split.
     void SplitAtSelfIntersections();
+    // Whether a part taken as a ring (closing by itself unless it repeats
+    // its first point) crosses or touches itself: two of its segments that
+    // are not neighbours share a point, or neighbours fold back over each
+    // other. Parts meeting other parts do not count.
+    bool RingCrossesItself() const;
     // Adds a vertex to both shapes at every point where a segment of one
     // crosses the inside of a segment of the other (one common point only,
     // no overlaps). The counts of points added to this shape and to the

@@ -14,6 +14,37 @@ bool Near(const CMapPoint& p, const CMapPoint& q)
     return std::fabs(p.x - q.x) <= kSegmentTolerance && std::fabs(p.y - q.y) <= kSegmentTolerance;
 }
 
+// The side of a-b on which c lies: 1 left, -1 right, 0 on the line. No
+// tolerance: small rings in degrees would be all on one line with one.
+int Side(const CMapPoint& a, const CMapPoint& b, const CMapPoint& c)
+{
+    const double cross = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+    return (cross > 0) - (cross < 0);
+}
+
+// p, on the line of a-b, lies within the segment.
+bool OnSegment(const CMapPoint& a, const CMapPoint& b, const CMapPoint& p)
+{
+    return std::min(a.x, b.x) <= p.x && p.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= p.y &&
+           p.y <= std::max(a.y, b.y);
+}
+
+// The segments a-b and c-d share a point.
+bool SegmentsMeet(const CMapPoint& a, const CMapPoint& b, const CMapPoint& c, const CMapPoint& d)
+{
+    const int abc = Side(a, b, c), abd = Side(a, b, d), cda = Side(c, d, a), cdb = Side(c, d, b);
+    if (abc * abd < 0 && cda * cdb < 0)
+        return true;
+    return (abc == 0 && OnSegment(a, b, c)) || (abd == 0 && OnSegment(a, b, d)) ||
+           (cda == 0 && OnSegment(c, d, a)) || (cdb == 0 && OnSegment(c, d, b));
+}
+
+// The segments a-v and v-d go the same way from v along one line.
+bool FoldsBack(const CMapPoint& a, const CMapPoint& v, const CMapPoint& d)
+{
+    return Side(a, v, d) == 0 && (a.x - v.x) * (d.x - v.x) + (a.y - v.y) * (d.y - v.y) > 0;
+}
+
 // Where a shape is to be cut or given new vertices. Everything is gathered
 // first and the shape rebuilt once, so indices stay valid while the pairs
 // of segments are worked through.
@@ -252,6 +283,33 @@ void CShape::SplitAtSelfIntersections()
         }
     }
     cuts.Apply(*this, true);
+}
+
+bool CShape::RingCrossesItself() const
+{
+    std::vector<CShapeSegment> segments;
+    std::vector<CSegmentBox> boxes;
+    CollectShapeSegments(*this, true, segments, boxes);
+    // A part's segments stand together in ring order (segments too short to
+    // meet anything are left out: their neighbours are neighbours then).
+    std::unordered_map<int, std::pair<int, int>> partSegments; // first and last
+    for (int i = 0; i < static_cast<int>(segments.size()); ++i) {
+        auto [it, added] = partSegments.try_emplace(segments[static_cast<size_t>(i)].part, i, i);
+        it->second.second = i;
+    }
+    return ForEachMeetingBoxPair(boxes, [&](int i, int j) {
+        const CShapeSegment& s = segments[static_cast<size_t>(i)];
+        const CShapeSegment& u = segments[static_cast<size_t>(j)];
+        if (s.part != u.part)
+            return false;
+        const auto& [first, last] = partSegments[s.part];
+        // Neighbours share a vertex; they meet again only by folding back.
+        if (j == i + 1)
+            return FoldsBack(GetPoint(s.from), GetPoint(s.to), GetPoint(u.to));
+        if (i == first && j == last)
+            return FoldsBack(GetPoint(s.to), GetPoint(s.from), GetPoint(u.from));
+        return SegmentsMeet(GetPoint(s.from), GetPoint(s.to), GetPoint(u.from), GetPoint(u.to));
+    });
 }
 
 bool CShape::InsertIntersectionVertices(CShape& other, int* addedHere, int* addedOther, CShape* points)

@@ -54,6 +54,9 @@ public:
 
     // A tool of a map view is editing the layer's objects.
     virtual bool IsLayerBeingEdited(const CLayer& layer) { return false; }
+    // The tools editing the layer are asked to let it go (an editing tool
+    // offers to save its changes) and go; false when one stays.
+    virtual bool LeaveLayerEdits(const CLayer& layer) { return true; }
     // An attribute-table window is bound to the layer or shows its file.
     virtual bool IsAttributeTableOpen(const CLayer& layer) { return false; }
     // Opens the layer's attribute-table window, or brings it to the front.

@@ -591,11 +591,18 @@ bool CDrelDoc::CanRemoveLayer(const CLayer& layer, bool withMembers) const
             going.push_back(GetLayer(i));
     IDocumentHost& host = DocumentHost();
     const auto any = [&going](auto busy) { return std::any_of(going.begin(), going.end(), busy); };
+    const bool tableOpen = any([&host](const CLayer* entry) { return host.IsAttributeTableOpen(*entry); });
+    // An edit ends (offering to save what it changed) only when nothing
+    // else keeps the layer.
+    if (!tableOpen)
+        for (const CLayer* entry : going)
+            if (host.IsLayerBeingEdited(*entry) && !host.LeaveLayerEdits(*entry))
+                break;
     if (any([&host](const CLayer* entry) { return host.IsLayerBeingEdited(*entry); })) {
         AppMessageBox(kLayerBeingEdited);
         return false;
     }
-    if (any([&host](const CLayer* entry) { return host.IsAttributeTableOpen(*entry); })) {
+    if (tableOpen) {
         AppMessageBox(kCloseAttributeTable);
         return false;
     }

@@ -92,7 +92,8 @@ public:
     // False when it is not in the list.
     bool RemoveLayer(CLayer* entry, bool deleteFiles, bool withMembers, bool redraw);
     // False (message shown) while the layer is edited or its table is open;
-    // with members, while any layer of the group's span is.
+    // with members, while any layer of the group's span is. A tool editing
+    // it is asked first to let it go (message 2003 when it holds changes).
     bool CanRemoveLayer(const CLayer& layer, bool withMembers = false) const;
     void SetLayerVisible(CLayer* entry, bool visible);
     CLayer* GetParentGroup(const CLayer* entry) const;

@@ -852,6 +852,7 @@ int CDrelView::AttachNavigationTool(int mode)
         return 0;
     if (m_tool->AcceptsNavigationChild() && mode >= kModeZoomWindow && mode <= kModePan) {
         m_tool->SetChild(MakeNavigationTool(mode));
+        m_navigationMode = mode;
         MapToolMode = mode;
         NotifyCommandStatesChanged();
         return 1;
@@ -862,8 +863,15 @@ int CDrelView::AttachNavigationTool(int mode)
 
 void CDrelView::SetToolMode(int mode)
 {
+    const bool navigating = m_tool && m_tool->GetChild();
     if (AttachNavigationTool(mode))
         return;
+    // Back from zooming or panning over it, the tool goes on with what it holds.
+    if (navigating && mode == m_lastToolMode) {
+        MapToolMode = mode;
+        NotifyCommandStatesChanged();
+        return;
+    }
     CLayer* selectedLayer = nullptr;
     int selectedRecord = -1;
     if (m_tool && MapToolMode == kModeSelectForEdit) {
@@ -912,7 +920,7 @@ void CDrelView::SyncToolMode(int entering)
             m_tool.reset();
         return;
     }
-    if (m_tool && m_lastToolMode == MapToolMode)
+    if (m_tool && (m_lastToolMode == MapToolMode || (m_tool->GetChild() && m_navigationMode == MapToolMode)))
         return;
     if (m_tool) {
         if (m_tool->IsModified()) {
@@ -939,6 +947,22 @@ void CDrelView::UpdateToolCommand(CCommandState& state)
         state.Enable(false);
         state.SetCheck(0);
     }
+}
+
+bool CDrelView::IsEditingLayer(const CLayer& layer) const
+{
+    return m_tool && m_tool->GetEditedLayer() == &layer;
+}
+
+int CDrelView::LeaveLayerEdit(const CLayer& layer)
+{
+    if (!IsEditingLayer(layer))
+        return 1;
+    if (!m_tool->MayQuit())
+        return 0;
+    m_tool.reset();
+    NotifyCommandStatesChanged();
+    return 1;
 }
 
 int CDrelView::ResetTool()

@@ -284,13 +284,19 @@ public:
     int CreateToolForMode();
     // Switches the tool mode, asking the current tool first: a refusal
     // keeps mode and tool. A navigation mode over a tool that takes a
-    // navigation child only changes the child; the select-for-editing
-    // tool deletes its selection (mode 10) or edits the record of its one
-    // selected object (mode 11) without leaving its mode.
+    // navigation child only changes the child, and the tool's own mode
+    // takes the child away again; the select-for-editing tool deletes its
+    // selection (mode 10) or edits the record of its one selected object
+    // (mode 11) without leaving its mode.
     void SetToolMode(int mode);
     // A navigation mode (0 to 3) over a tool that accepts a navigation
     // child becomes that child (1); any other mode deletes the child (0).
     int AttachNavigationTool(int mode);
+    // The view's tool edits the layer's objects.
+    bool IsEditingLayer(const CLayer& layer) const;
+    // A tool editing the layer is asked to let it go (an editing tool
+    // offers to save its changes) and goes; the mode stays. 0 when it stays.
+    int LeaveLayerEdit(const CLayer& layer);
     // The view was activated (1) or deactivated (0).
     void SyncToolMode(int entering);
     // The tool's commands and their update rules; without a tool (or one
@@ -446,6 +452,8 @@ private:
     int m_pixelsPerMetreX;
     int m_pixelsPerMetreY;
     int m_lastToolMode = -1;
+    // The mode of the tool's navigation child.
+    int m_navigationMode = -1;
     CSize m_panOffset;
     int m_panning = 0;
     unsigned m_keyFlags = 0;

@@ -21,6 +21,7 @@ enum : int {
     kWriteFailed = 1045,
     kLayerHidden = 1142,
     kNotDrawnAtScale = 1143,
+    kAreaCrossesItself = 2031,
 };
 
 } // namespace
@@ -128,6 +129,13 @@ Written WriteObject(CLayer& layer, CDrelView& view, int record, const std::funct
 int AppendedRecord(CFeatureSource& source)
 {
     return source.GetTable().GetCurrentRecord();
+}
+
+bool MayStoreShape(const CLayer& layer, const CShape& shape)
+{
+    if (layer.GetType() != CLayer::kArea || !shape.RingCrossesItself())
+        return true;
+    return AppMessageBox(kAreaCrossesItself, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 bool ReadObject(const CLayer& layer, CDrelView& view, int record, CShape& geometry)

@@ -58,6 +58,10 @@ Written WriteObject(CLayer& layer, CDrelView& view, int record, const std::funct
 // The record an append just wrote.
 int AppendedRecord(CFeatureSource& source);
 
+// An area whose ring crosses itself is stored only when the user says so
+// (message 2031, Yes); No keeps the user at the shape.
+bool MayStoreShape(const CLayer& layer, const CShape& shape);
+
 // The geometry of a record of the layer's file in the map's coordinates:
 // one point for point layers and tracks. False when it cannot be read.
 bool ReadObject(const CLayer& layer, CDrelView& view, int record, CShape& geometry);

@@ -108,6 +108,17 @@ void CLegendView::SelectLayer(CLayer* layer)
         row = m_list.FindLayer(layer);
     }
     m_list.SetCurSel(row);
+    TellActiveLayer();
+}
+
+void CLegendView::TellActiveLayer()
+{
+    const CLayer* active = GetActiveLayer();
+    if (active == m_toldActive)
+        return;
+    m_toldActive = active;
+    if (CDrelView* view = m_frame.GetMapView())
+        view->OnActiveLayerChanged();
 }
 
 // ------------------------------------------------------------ rows
@@ -175,6 +186,7 @@ void CLegendView::Rebuild(const CLayer* removing)
     }
     m_list.SetCurSel(m_list.FindLayer(selected));
     m_list.SetRedraw(true);
+    TellActiveLayer();
 }
 
 void CLegendView::RefreshItem(CLayer* entry)
@@ -195,6 +207,7 @@ void CLegendView::RefreshItem(CLayer* entry)
         m_openGroup = nullptr;
         RebuildList();
     }
+    TellActiveLayer();
 }
 
 void CLegendView::OnUpdate(CDrelDoc&, uint32_t hint)
@@ -229,6 +242,7 @@ void CLegendView::OnUpdate(CDrelDoc&, uint32_t hint)
     default:
         break;
     }
+    TellActiveLayer();
 }
 
 // ------------------------------------------------------------ the list's reports
@@ -295,8 +309,7 @@ void CLegendView::OnCheckChange(int row)
 
 void CLegendView::OnSelectionChange()
 {
-    if (CDrelView* view = m_frame.GetMapView())
-        view->OnActiveLayerChanged();
+    TellActiveLayer();
 }
 
 void CLegendView::OnListKey(int virtualKey)

@@ -104,6 +104,9 @@ private:
     // still has them, stand at its level.
     void FillList(const CLayer* removing);
     void Rebuild(const CLayer* removing);
+    // Whichever way the selected row changed (the user, a new layer, a
+    // rebuild, another window choosing it), the map view's tool hears of it.
+    void TellActiveLayer();
     void AddRow(CLayer* entry);
     int NewRowIndex() const;
     // The selected entry, or null after message 1022.
@@ -123,4 +126,6 @@ private:
     CCommandTable m_commands;
     int m_groupOpen = 0;
     CLayer* m_openGroup = nullptr;
+    // The active entry the map view's tool last heard of.
+    const CLayer* m_toldActive = nullptr;
 };

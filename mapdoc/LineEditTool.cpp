@@ -28,6 +28,8 @@ CLineEditTool::~CLineEditTool()
     if (!m_started)
         return;
     ViewHost().SetLineEditing(false);
+    // Pane 1 named the record edited.
+    ViewHost().SetMessageText({});
     EditMarks::Repaint(*m_view, ShapeRect());
 }
 
@@ -356,6 +358,8 @@ int CLineEditTool::Save()
     if (!EditedLayer::MayChange(*layer, EditedLayer::Change::kObjects))
         return 0;
     m_shape.RecalcBounds();
+    if (!EditedLayer::MayStoreShape(*layer, m_shape))
+        return 0;
     const int record = m_record;
     const EditedLayer::Written written = EditedLayer::WriteObject(
         *layer, *m_view, record, [&](CFeatureSource& source) { return source.ReplaceShape(m_shape, record); });

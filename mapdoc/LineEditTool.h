@@ -53,6 +53,8 @@ public:
     void DrawFinal(CDC& dc) override;
     // Changes are thrown away only after asking (Yes saves them, No drops them).
     int MayQuit() override;
+    // The edit goes on while the map is zoomed or panned over it.
+    int AcceptsNavigationChild() override { return m_record >= 0 && GetLiveEditedLayer() ? 1 : 0; }
     // The changed shape into the file; 0, the changes kept, when it was
     // not written. An object that another program deleted meanwhile has
     // nothing to keep: the edit ends (1).

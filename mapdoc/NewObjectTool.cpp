@@ -163,6 +163,8 @@ int CNewObjectTool::Save()
     }
     CShape shape;
     shape.SetPoints(m_vertices.GetSize(), m_vertices.GetData());
+    if (!EditedLayer::MayStoreShape(*layer, shape))
+        return 0;
     // A write that fails keeps the vertices for another try.
     if (!AddObject(*layer, CMapPoint(), &shape))
         return 0;

@@ -36,6 +36,8 @@ public:
     // The object being drawn is thrown away only after asking (Yes ends
     // it, No drops it).
     int MayQuit() override;
+    // An object longer than a screen is drawn zoomed and panned in between.
+    int AcceptsNavigationChild() override { return m_vertices.IsEmpty() ? 0 : 1; }
     // Ends the object being drawn; 0, the vertices kept, when it has too
     // few of them or cannot be written.
     int Save() override;

@@ -117,6 +117,8 @@ void CDrelView::ContextCancelTool()
 {
     if (CMapTool* tool = GetTool(); tool && !tool->MayQuit())
         return;
+    // Gone first: a tool that takes a navigation child would keep itself under mode 0.
+    m_tool.reset();
     SetToolMode(0);
 }
 

@@ -162,6 +162,7 @@ constexpr StringEntry kStrings[] = {
     {2028, "Taškas yra už žemėlapio ribų. Parodyti vistiek?"},
     {2029, "Nutraukti paiešką?"},
     {2030, "Trasa išsaugota naujai sukurtame sluoksnyje.\nIšvalyti pradinį trasos failą?"},
+    {2031, "Srities kontūras kerta pats save. Vis tiek išsaugoti objektą?"},
     {2200, "Taškas"},
     {2201, "Linija"},
     {2202, "Sritis"},

@@ -28,6 +28,9 @@ public:
     // while they run: only then does the toolbar list offer them.
     virtual void SetAttributeTableBarFlag(bool on) {}
     virtual void SetPlaybackBarFlag(bool on) {}
+    // The line-editing bar shows because an edit runs, not by the user's
+    // choice: the layout kept for the next start has it hidden.
+    virtual void SetLineEditingBarFlag(bool on) {}
     // The replay's speed factor changed: the speed combo shows it.
     virtual void UpdateReplaySpeed() {}
 };

@@ -190,6 +190,7 @@ public:
             bars.ShowBar(kLineEditingBar, false);
             m_lineBarShownByEdit = false;
         }
+        bars.SetLineEditingBarFlag(m_lineBarShownByEdit);
     }
     bool OpenBestMapForExtent(const CMapRect& extent, int units, const std::string& ownPath, int autoLoadOnly,
                               int convert, int zoom) override
@@ -339,6 +340,29 @@ public:
         if (CDrelApp* app = CDrelApp::Instance())
             app->LayerRecordsChanged(layer, records);
     }
+    // Every way out of a map (quitting, closing its window, closing the
+    // map) comes here first: an edit not saved is never dropped unasked.
+    bool CanLeaveTools(CDrelDoc& document) override
+    {
+        for (CDrelView* view : m_frame.MapViews(&document))
+            if (CMapTool* tool = view->GetTool(); tool && !tool->MayQuit())
+                return false;
+        return true;
+    }
+    bool IsLayerBeingEdited(const CLayer& layer) override
+    {
+        for (const CDrelView* view : m_frame.MapViews())
+            if (view->IsEditingLayer(layer))
+                return true;
+        return false;
+    }
+    bool LeaveLayerEdits(const CLayer& layer) override
+    {
+        for (CDrelView* view : m_frame.MapViews())
+            if (!view->LeaveLayerEdit(layer))
+                return false;
+        return true;
+    }
 
 private:
     static int BoxId(AddressBox which)
@@ -369,15 +393,7 @@ public:
     bool IsMapWindowActive() override { return m_frame.ActiveMapFrame() != nullptr; }
     CDrelView* GetActiveMapView() override { return m_frame.GetActiveMapView(); }
     std::vector<CDrelDoc*> GetOpenMaps() override { return OpenMapDocuments(); }
-    std::vector<CDrelView*> GetMapViews(CDrelDoc& map) override
-    {
-        std::vector<CDrelView*> views;
-        for (CMdiChild* child : m_frame.Children())
-            if (auto* window = dynamic_cast<IMapFrameWindow*>(child))
-                if (CDrelView* view = window->GetMapView(); view && &view->GetDocument() == &map)
-                    views.push_back(view);
-        return views;
-    }
+    std::vector<CDrelView*> GetMapViews(CDrelDoc& map) override { return m_frame.MapViews(&map); }
     void ActivateView(CDrelView& view) override
     {
         for (CMdiChild* child : m_frame.Children())
@@ -543,6 +559,16 @@ void CMainFrame::closeEvent(QCloseEvent* event)
 IMapFrameWindow* CMainFrame::ActiveMapFrame() const
 {
     return dynamic_cast<IMapFrameWindow*>(ActiveChild());
+}
+
+std::vector<CDrelView*> CMainFrame::MapViews(const CDrelDoc* map) const
+{
+    std::vector<CDrelView*> views;
+    for (CMdiChild* child : Children())
+        if (auto* window = dynamic_cast<IMapFrameWindow*>(child))
+            if (CDrelView* view = window->GetMapView(); view && (!map || &view->GetDocument() == map))
+                views.push_back(view);
+    return views;
 }
 
 CDrelDoc* CMainFrame::GetActiveMapDocument() const

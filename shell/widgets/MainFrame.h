@@ -139,6 +139,8 @@ private:
     void OpenHelpDocument();
     QLabel* Pane(int id) const;
     IMapFrameWindow* ActiveMapFrame() const;
+    // The map views (not overviews) of the map windows; of one map when given.
+    std::vector<CDrelView*> MapViews(const CDrelDoc* map = nullptr) const;
 
     std::unique_ptr<CTimers> m_timers;
     CMainFrameCore m_core;

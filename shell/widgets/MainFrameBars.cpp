@@ -26,6 +26,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -273,15 +274,19 @@ void CMainFrameBars::LoadBarState()
 
 void CMainFrameBars::SaveBarState()
 {
-    // A table window shows the table bar only while it is active: the
-    // layout kept is the one the map windows show.
-    CCustomToolBar* tableBar = m_attributeTableFlag ? Bar(kAttributeTableBar) : nullptr;
-    const bool shownForTable = tableBar && !tableBar->isHidden();
-    if (shownForTable)
-        tableBar->setVisible(false);
+    // A table window shows the table bar only while it is active, an edit
+    // the line-editing bar only while it runs: the layout kept is the one
+    // the map windows show without them.
+    std::vector<CCustomToolBar*> shownForNow;
+    for (const auto& [flag, id] : {std::pair{m_attributeTableFlag, kAttributeTableBar},
+                                   std::pair{m_lineEditingFlag, kLineEditingBar}})
+        if (CCustomToolBar* bar = flag ? Bar(id) : nullptr; bar && !bar->isHidden())
+            shownForNow.push_back(bar);
+    for (CCustomToolBar* bar : shownForNow)
+        bar->setVisible(false);
     const QByteArray state = m_frame.saveState();
-    if (shownForTable)
-        tableBar->setVisible(true);
+    for (CCustomToolBar* bar : shownForNow)
+        bar->setVisible(true);
     CBarState layout;
     layout.state.assign(state.begin(), state.end());
     layout.bars = BarNames();

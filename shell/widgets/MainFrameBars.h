@@ -46,6 +46,7 @@ public:
     bool IsBarVisible(int resourceId) const override;
     void SetAttributeTableBarFlag(bool on) override { m_attributeTableFlag = on; }
     void SetPlaybackBarFlag(bool on) override { m_playbackFlag = on; }
+    void SetLineEditingBarFlag(bool on) override { m_lineEditingFlag = on; }
     void UpdateReplaySpeed() override;
 
     CCustomToolBar* Bar(int resourceId) const;
@@ -75,6 +76,7 @@ private:
     CReplaySpeedCombo* m_replaySpeed = nullptr;
     bool m_attributeTableFlag = false;
     bool m_playbackFlag = false;
+    bool m_lineEditingFlag = false;
 };
 
 // Makes the main window's toolbars through MainFrameHooks(); the program

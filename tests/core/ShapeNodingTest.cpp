@@ -215,3 +215,32 @@ TEST(ShapeNoding, DegenerateInputEnds)
     EXPECT_GE(t.GetPartCount(), 2);
     EXPECT_EQ(o.GetPartCount(), 2);
 }
+
+TEST(ShapeNoding, RingsThatCrossThemselves)
+{
+    const struct {
+        const char* what;
+        const char* shape;
+        bool crosses;
+    } cases[] = {
+        {"a square", "0 0, 0 10, 10 10, 10 0", false},
+        {"a square repeating its first point", "0 0, 0 10, 10 10, 10 0, 0 0", false},
+        {"a bow tie", "0 0, 10 10, 10 0, 0 10", true},
+        {"a bow tie by its closing side", "0 0, 0 10, 10 0, 10 10", true},
+        {"two loops touching at a vertex", "0 0, 5 5, 10 0, 10 10, 5 5, 0 10", true},
+        {"a vertex on another side", "0 0, 10 0, 10 10, 5 0, 0 10", true},
+        {"a spike folding back", "0 0, 10 0, 5 0, 5 5", true},
+        {"the closing side folding back", "0 0, 10 0, 10 10, 0 10, 0 20", true},
+        {"three points on a line", "0 0, 5 0, 10 0", true},
+        {"a straight run through a vertex", "0 0, 5 0, 10 0, 10 10", false},
+        {"a vertex given twice", "0 0, 0 10, 0 10, 10 0", false},
+        {"a hole apart and a part crossing the outer ring", "0 0, 0 10, 10 10, 10 0 | 2 2, 2 4, 4 4 | 8 8, 8 12, 12 12",
+         false},
+        {"a crossing in the second part", "0 0, 0 10, 10 10, 10 0 | 20 0, 30 10, 30 0, 20 10", true},
+        // Five metres in degrees: no tolerance makes its sides one line.
+        {"a small building in degrees", "25.28 54.68, 25.28 54.68005, 25.28008 54.68005, 25.28008 54.68", false},
+        {"a small bow tie in degrees", "25.28 54.68, 25.28008 54.68005, 25.28008 54.68, 25.28 54.68005", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Shape(c.shape).RingCrossesItself(), c.crosses) << c.what;
+}

@@ -69,6 +69,13 @@ public:
     std::vector<CDrelDoc*> GetOpenMaps() override { return openMaps; }
     void SetCoordinateText(const std::string& text) override { coordinateText = text; }
     bool IsLayerBeingEdited(const CLayer& layer) override { return &layer == editedLayer; }
+    bool LeaveLayerEdits(const CLayer& layer) override
+    {
+        m_log.push_back("leave edits " + layer.GetName());
+        if (editsEnd && &layer == editedLayer)
+            editedLayer = nullptr;
+        return editsEnd;
+    }
     bool IsAttributeTableOpen(const CLayer& layer) override { return &layer == layerWithTable; }
     void CloseTableDocuments(CDrelDoc&) override { m_log.push_back("close tables"); }
     bool CanLeaveTools(CDrelDoc&) override
@@ -86,6 +93,8 @@ public:
     bool adminSearchBar = false;
     CLayer* openGroup = nullptr;
     const CLayer* editedLayer = nullptr;
+    // Whether the edit of editedLayer ends when asked to (else it stays).
+    bool editsEnd = false;
     const CLayer* layerWithTable = nullptr;
     bool toolsMayBeLeft = true;
     std::vector<std::string> placesBox;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kShown = CLayer::kShown;
@@ -291,4 +293,29 @@ TEST_F(LayerGroups, LayersBusyElsewhereCannotBeRemoved)
     user.messages.clear();
     EXPECT_FALSE(doc.CanRemoveLayer(*L("G1"), true));
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1087});
+}
+
+TEST_F(LayerGroups, AnEditEndsForARemovalOnlyWhenNothingElseKeepsTheLayer)
+{
+    CScriptedUserServices user;
+    host.editsEnd = true;
+    // Its table keeps the layer: the edit is not disturbed.
+    host.editedLayer = L("B");
+    host.layerWithTable = L("B");
+    log.clear();
+    EXPECT_FALSE(doc.CanRemoveLayer(*L("B")));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1056});
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "leave edits B") == log.end());
+    EXPECT_EQ(host.editedLayer, L("B"));
+    // Without it the edit ends first, and the layer may go.
+    host.layerWithTable = nullptr;
+    user.messages.clear();
+    EXPECT_TRUE(doc.CanRemoveLayer(*L("B")));
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "leave edits B") != log.end());
+    // An edit that stays (the user kept it) keeps the layer.
+    host.editedLayer = L("A");
+    host.editsEnd = false;
+    EXPECT_FALSE(doc.CanRemoveLayer(*L("A")));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1056});
 }

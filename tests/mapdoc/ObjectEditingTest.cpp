@@ -288,11 +288,97 @@ TEST_F(ObjectEditingTest, DrawingALineTakesBackDropsAndAsksBeforeItIsLost)
     Click(100, 40);
     user.messages.clear();
     user.answers = {IDNO};
-    f->view->SetToolMode(0);
-    EXPECT_EQ(MapToolMode, 0);
+    f->view->SetToolMode(4);
+    EXPECT_EQ(MapToolMode, 4);
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2003});
     EXPECT_FALSE(Marked());
     EXPECT_TRUE(Objects(lines).empty());
+}
+
+// A line longer than a screen: zoomed and panned while it is drawn, it
+// goes on where it was when its tool is chosen again.
+TEST_F(ObjectEditingTest, ALineGoesOnOverZoomAndPanAndShowsAtTheNewExtent)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {});
+    Use(7);
+    auto* drawing = ToolAs<CNewObjectTool>();
+    ASSERT_NE(drawing, nullptr);
+    Click(40, 40);
+    Click(100, 40);
+    const CMapPoint first = At(40, 40), second = At(100, 40);
+
+    // Zoom in at the second vertex: nothing asked, the drawing stays under the zoom.
+    f->view->SetToolMode(1);
+    EXPECT_EQ(MapToolMode, 1);
+    EXPECT_EQ(f->view->GetTool(), drawing);
+    EXPECT_NE(drawing->GetChild(), nullptr);
+    const double scale = f->view->GetScaleDenominator();
+    Click(Pixel(second).x, Pixel(second).y);
+    EXPECT_DOUBLE_EQ(f->view->GetScaleDenominator(), scale / 2);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 2);
+    // The last vertex shows where the new extent has it.
+    f->window.UpdateView();
+    const CPoint shown = Pixel(second);
+    EXPECT_EQ(f->window.surface.Image().pixel(shown.x, shown.y) & 0xFFFFFF, 0xFF0000u);
+
+    // Panned; the activation of the view keeps the hand.
+    f->view->SetToolMode(3);
+    Drag(CPoint(200, 100), CPoint(120, 60));
+    EXPECT_EQ(Pixel(second), CPoint(shown.x - 80, shown.y - 40));
+    f->view->SyncToolMode(0);
+    f->view->SyncToolMode(1);
+    EXPECT_EQ(MapToolMode, 3);
+    EXPECT_NE(drawing->GetChild(), nullptr);
+
+    // Back to drawing: the third vertex at the new extent, Enter writes all three.
+    f->view->SetToolMode(7);
+    EXPECT_EQ(MapToolMode, 7);
+    EXPECT_EQ(f->view->GetTool(), drawing);
+    EXPECT_EQ(drawing->GetChild(), nullptr);
+    Click(300, 150);
+    const CMapPoint third = At(300, 150);
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {first, second, third}}}));
+
+    // A tool with nothing drawn takes no child: zoom is a mode of its own.
+    f->view->SetToolMode(2);
+    EXPECT_EQ(f->view->GetTool(), nullptr);
+}
+
+// A shape being reshaped keeps its changes over a zoom out and takes more after it.
+TEST_F(ObjectEditingTest, AReshapedLineGoesOnOverAZoom)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{500, 500}, {900, 500}, {900, 100}}});
+    Use(9);
+    Click(Pixel(CMapPoint(700, 500)).x, Pixel(CMapPoint(700, 500)).y);
+    auto* editor = ToolAs<CLineEditTool>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetRecord(), 0);
+    const CPoint corner = Pixel(CMapPoint(900, 100));
+    Drag(corner, CPoint(corner.x + 20, corner.y));
+    const CMapPoint moved = At(corner.x + 20, corner.y);
+
+    f->view->SetToolMode(2);
+    Click(200, 100);
+    EXPECT_EQ(MapToolMode, 2);
+    EXPECT_EQ(f->view->GetTool(), editor);
+    EXPECT_TRUE(editor->IsModified());
+    f->window.UpdateView();
+    EXPECT_EQ(f->window.surface.Image().pixel(Pixel(moved).x, Pixel(moved).y) & 0xFFFFFF, 0xFF0000u);
+
+    f->view->SetToolMode(9);
+    const CPoint start = Pixel(CMapPoint(500, 500));
+    Drag(start, CPoint(start.x, start.y + 10));
+    const CMapPoint dragged = At(start.x, start.y + 10);
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {dragged, {900, 500}, moved}}}));
+    // The context menu's cancel ends the edit, which would take a zoom.
+    ASSERT_EQ(editor->AcceptsNavigationChild(), 1);
+    f->view->ContextCancelTool();
+    EXPECT_EQ(f->view->GetTool(), nullptr);
+    EXPECT_EQ(MapToolMode, 0);
 }
 
 TEST_F(ObjectEditingTest, ACancelledFormTakesTheNewObjectAwayAgain)
@@ -662,6 +748,9 @@ TEST_F(ObjectEditingTest, ShapesGetVerticesMovedInsertedAndDeleted)
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(Objects(lines)[1].points, (std::vector<CMapPoint>{{500, 500}, {900, 500}, {900, 100}}));
     EXPECT_EQ(host.lineEditing, (std::vector<bool>{true, false}));
+    // The status pane no longer names the street.
+    ASSERT_FALSE(host.messageTexts.empty());
+    EXPECT_EQ(host.messageTexts.back(), "");
     // Enter writes.
     Use(9);
     Click(middle.x, middle.y);
@@ -677,7 +766,7 @@ TEST_F(ObjectEditingTest, ShapesGetVerticesMovedInsertedAndDeleted)
     Drag(corner, CPoint(corner.x, corner.y + 20));
     Drag(Pixel(At(corner.x, corner.y + 10)), CPoint(corner.x, corner.y + 20));
     user.answers = {IDYES};
-    f->view->SetToolMode(0);
+    f->view->SetToolMode(4);
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2003});
     EXPECT_EQ(Objects(lines)[1].points.back(), At(corner.x, corner.y + 20));
     EXPECT_EQ(host.lineEditing, (std::vector<bool>{true, false, true, false}));
@@ -773,6 +862,54 @@ TEST_F(ObjectEditingTest, AnAreaKeepsThreeVerticesAndItsRepeatedFirstOne)
     f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
     f->view->SendCommandToTool(CLineEditTool::kCmdDelete);
     EXPECT_EQ(editor->GetShape().GetPointCount(), 3);
+}
+
+// An area whose outline crosses itself is asked about before it is
+// stored: No goes back to the shape, Yes stores it. A drawn one and a
+// reshaped one alike.
+TEST_F(ObjectEditingTest, AnAreaCrossingItselfIsStoredOnlyWhenTheUserSaysSo)
+{
+    CLayer& areas = AddGdbLayer("Pastatai", CLayer::kArea, {{{500, 500}, {900, 500}, {900, 100}, {500, 100}}});
+    Use(7);
+    const std::vector<CPoint> bowTie = {{40, 40}, {120, 120}, {120, 40}, {40, 120}};
+    std::vector<CMapPoint> drawn;
+    for (const CPoint& p : bowTie) {
+        Click(p.x, p.y);
+        drawn.push_back(At(p.x, p.y));
+    }
+    user.answers = {IDNO};
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2031});
+    EXPECT_EQ(ToolAs<CNewObjectTool>()->GetVertices().GetSize(), 4);
+    EXPECT_EQ(Objects(areas).size(), 1u);
+    user.messages.clear();
+    user.answers = {IDYES};
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2031});
+    EXPECT_EQ(Objects(areas), (std::vector<CFileObject>{{0, {{500, 500}, {900, 500}, {900, 100}, {500, 100}}},
+                                                        {1, drawn}}));
+
+    // A corner dragged across the opposite side.
+    Use(9);
+    Click(Pixel(CMapPoint(700, 300)).x, Pixel(CMapPoint(700, 300)).y);
+    ASSERT_EQ(ToolAs<CLineEditTool>()->GetRecord(), 0);
+    const CPoint corner = Pixel(CMapPoint(500, 500));
+    const CPoint across = Pixel(CMapPoint(1100, 300));
+    Drag(corner, across);
+    user.messages.clear();
+    user.answers = {IDNO};
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2031});
+    EXPECT_TRUE(ToolAs<CLineEditTool>()->IsModified());
+    EXPECT_EQ(Objects(areas)[0].points, (std::vector<CMapPoint>{{500, 500}, {900, 500}, {900, 100}, {500, 100}}));
+    // Leaving the tool asks to save; Yes to both stores it.
+    user.messages.clear();
+    user.answers = {IDYES, IDYES};
+    f->view->SetToolMode(4);
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{2003, 2031}));
+    EXPECT_EQ(Objects(areas)[0].points,
+              (std::vector<CMapPoint>{At(across.x, across.y), {900, 500}, {900, 100}, {500, 100}}));
+    EXPECT_EQ(MapToolMode, 4);
 }
 
 TEST_F(ObjectEditingTest, DeletingAndTheFormOnTheObjectClicked)

@@ -3,7 +3,7 @@
 // "Adresai", a street's vertex moved, new lines and areas, and the tools
 // refused on a layer whose objects may not be edited. Every change is
 // read back from the files.
-#include "tests/search/widgets/app/DemoCopyFixture.h"
+#include "tests/search/widgets/app/ObjectEditingFixture.h"
 
 #include "core/DbfTable.h"
 #include "core/Shape.h"
@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -45,140 +44,8 @@
 
 namespace {
 
-// Answers the modal windows that show while it lives, by their ids: the
-// handler of the id runs on the window, which is then closed when still
-// open. The ids seen are kept in order.
-class CModalAnswers {
-public:
-    explicit CModalAnswers(std::map<int, std::function<void(QWidget&)>> handlers) : m_handlers(std::move(handlers))
-    {
-        QObject::connect(&m_poll, &QTimer::timeout, [this] {
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == m_last || !modal->isVisible())
-                return;
-            m_last = modal;
-            const int id = GetControlId(modal);
-            seen.push_back(id);
-            if (auto it = m_handlers.find(id); it != m_handlers.end())
-                it->second(*modal);
-            if (modal->isVisible())
-                modal->close();
-        });
-        m_poll.start(10);
-    }
-
-    std::vector<int> seen;
-
-private:
-    std::map<int, std::function<void(QWidget&)>> m_handlers;
-    QTimer m_poll;
-    QPointer<QWidget> m_last;
-};
-
-void PressOk(QWidget& dialog)
-{
-    QTest::mouseClick(FindControl<QPushButton>(&dialog, IDOK), Qt::LeftButton);
-}
-
-// The live objects of a layer's file: record and points.
-std::map<int, std::vector<CMapPoint>> FileObjects(const CLayer& layer)
-{
-    std::map<int, std::vector<CMapPoint>> objects;
-    CLayerReader reader;
-    if (!reader.Open(layer.GetPath()))
-        return objects;
-    CFeatureSource& source = *reader.GetSource();
-    if (layer.GetType() == CLayer::kPoint) {
-        CMapPoint p;
-        while (source.ReadNextPoint(p))
-            objects[source.GetCurrentRecord()] = {p};
-    } else {
-        CShape shape;
-        while (source.ReadNextShape(shape))
-            objects[source.GetCurrentRecord()] = std::vector<CMapPoint>(shape.Points().begin(), shape.Points().end());
-    }
-    return objects;
-}
-
-class ObjectEditingAppTest : public CDemoCopyFixture {
+class ObjectEditingAppTest : public CObjectEditingFixture {
 protected:
-    ObjectEditingAppTest() { InstallObjectEditing(); }
-    ~ObjectEditingAppTest() override
-    {
-        Stop();
-        SetEditToolMaker(nullptr);
-        MapToolMode = 0;
-        // The next start in this process opens its map window as this one did.
-        app.SetMapWindowShowState(m_mapWindowShowState);
-    }
-
-    // The layer of the name (UTF-8), selected in the legend.
-    CLayer* Select(const char* name)
-    {
-        CLayer* layer = Document().Layers().FindByName(Utf8ToCp1257(name));
-        if (layer)
-            MapWindow()->GetLegend()->SelectLayer(layer);
-        Settle();
-        return layer;
-    }
-    QPoint WidgetPoint(const CMapPoint& p) const
-    {
-        const CPoint client = View().MapToClient(p);
-        const qreal ratio = ViewWidget()->devicePixelRatioF();
-        return QPoint(static_cast<int>(client.x / ratio), static_cast<int>(client.y / ratio));
-    }
-    CMapPoint MapPoint(const QPoint& p) const
-    {
-        const qreal ratio = ViewWidget()->devicePixelRatioF();
-        return View().ClientToMap(static_cast<int>(p.x() * ratio), static_cast<int>(p.y() * ratio));
-    }
-    // The map size of a pixel of the view.
-    double PixelSize() const
-    {
-        double x, y;
-        View().ClientSizeToMap(1, 1, x, y);
-        return std::max(std::fabs(x), std::fabs(y));
-    }
-    void Click(const QPoint& p)
-    {
-        QTest::mouseMove(ViewWidget(), p);
-        QTest::mouseClick(ViewWidget(), Qt::LeftButton, {}, p);
-        Settle();
-    }
-    void DoubleClick(const QPoint& p)
-    {
-        QTest::mouseDClick(ViewWidget(), Qt::LeftButton, {}, p);
-        Settle();
-    }
-    void Drag(const QPoint& from, const QPoint& to)
-    {
-        QTest::mouseMove(ViewWidget(), from);
-        QTest::mousePress(ViewWidget(), Qt::LeftButton, {}, from);
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint p = from + (to - from) * step / 4;
-            QMouseEvent move(QEvent::MouseMove, p, ViewWidget()->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(ViewWidget(), &move);
-        }
-        QTest::mouseRelease(ViewWidget(), Qt::LeftButton, {}, to);
-        Settle();
-    }
-    void Key(int key)
-    {
-        QTest::keyClick(ViewWidget(), static_cast<Qt::Key>(key));
-        Settle();
-    }
-    // Every byte of the map's files, by name.
-    std::map<std::string, std::string> Files() const
-    {
-        std::map<std::string, std::string> files;
-        for (const auto& entry : std::filesystem::directory_iterator(mapDir.Path()))
-            if (entry.is_regular_file())
-                files[entry.path().filename().string()] = ReadWholeFile(entry.path().string());
-        return files;
-    }
-    const int m_mapWindowShowState = app.GetMapWindowShowState();
-
     // The layer's attribute-table window, opened from the legend and laid
     // beside the map window, which is active again.
     CDbfFrame* OpenTableBesideMap(CLayer& layer)
@@ -227,23 +94,6 @@ protected:
         EXPECT_EQ(modals.seen, (std::vector<int>{196, 172}));
     }
     // A point of the map where the layer's file has nothing within
-    // 30 pixels, inside the view.
-    QPoint EmptyPlaceFor(const CLayer& layer, int margin = 30)
-    {
-        const auto objects = FileObjects(layer);
-        for (int y = 40; y < ViewWidget()->height() - 40; y += 10)
-            for (int x = 40; x < ViewWidget()->width() - 40; x += 10) {
-                bool free = true;
-                for (const auto& [record, points] : objects)
-                    for (const CMapPoint& p : points) {
-                        const QPoint q = WidgetPoint(p);
-                        free = free && (std::abs(q.x() - x) > margin || std::abs(q.y() - y) > margin);
-                    }
-                if (free)
-                    return QPoint(x, y);
-            }
-        return QPoint();
-    }
 };
 
 } // namespace
@@ -604,25 +454,8 @@ TEST_F(ObjectEditingAppTest, ASelectedBuildingIsDrawnAndItsMenuOffersTheEditingC
     ASSERT_TRUE(buildings);
     EXPECT_TRUE(Run(30023)); // the object-editing bar
     EXPECT_TRUE(Run(30084));
-    // The building nearest the middle of the view.
-    const QPoint middle(ViewWidget()->width() / 2, ViewWidget()->height() / 2);
-    int record = -1;
     CMapPoint inside;
-    int best = INT_MAX;
-    for (const auto& [r, points] : FileObjects(*buildings)) {
-        CShape shape;
-        shape.SetPoints(static_cast<int>(points.size()), points.data());
-        CMapPoint p;
-        if (!shape.GetInteriorPoint(p))
-            continue;
-        const QPoint q = WidgetPoint(p);
-        const int distance = std::abs(q.x() - middle.x()) + std::abs(q.y() - middle.y());
-        if (distance < best) {
-            best = distance;
-            record = r;
-            inside = p;
-        }
-    }
+    const int record = ObjectNearTheMiddle(*buildings, inside);
     ASSERT_GE(record, 0);
     const QImage before = ViewWidget()->grab().toImage();
     Click(WidgetPoint(inside));

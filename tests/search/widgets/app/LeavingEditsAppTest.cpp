@@ -1,0 +1,171 @@
+// The program on a copy of the demo town: an edit not saved yet (a
+// street's dragged vertex, a street half drawn) is never dropped unasked,
+// whichever way the user leaves it: quitting, closing the map window, or
+// removing the layer. Yes writes it, No drops it, Cancel keeps the program,
+// the map and the edit.
+#include "tests/search/widgets/app/ObjectEditingFixture.h"
+
+#include "mapdoc/LineEditTool.h"
+#include "mapdoc/NewObjectTool.h"
+#include "platform/Strings.h"
+#include "res/CommandIds.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kEditGeometry = 30037;
+constexpr int kDrawObject = 30058;
+
+class LeavingEditsAppTest : public CObjectEditingFixture {
+protected:
+    // Mode 9 on a street of "Gatvės" with one of its vertices dragged:
+    // the street's record, its points in the file and as edited.
+    struct CStreetEdit {
+        CLayer* streets = nullptr;
+        int record = -1;
+        std::vector<CMapPoint> before;
+        std::vector<CMapPoint> edited;
+    };
+    bool DragStreetVertex(CStreetEdit& edit)
+    {
+        edit.streets = Select("Gatvės");
+        if (!edit.streets || !Run(kEditGeometry))
+            return false;
+        const auto objects = FileObjects(*edit.streets);
+        const auto inside = [this](const CMapPoint& p, int margin) {
+            const QPoint q = WidgetPoint(p);
+            return q.x() > margin && q.y() > margin && q.x() < ViewWidget()->width() - margin &&
+                   q.y() < ViewWidget()->height() - margin;
+        };
+        for (const auto& [record, points] : objects)
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                const CMapPoint middle((points[i].x + points[i + 1].x) / 2, (points[i].y + points[i + 1].y) / 2);
+                if (!inside(points[i], 60) || !inside(middle, 60))
+                    continue;
+                Click(WidgetPoint(middle));
+                auto* editor = dynamic_cast<CLineEditTool*>(View().GetTool());
+                if (!editor || editor->GetRecord() < 0)
+                    return false;
+                edit.record = editor->GetRecord();
+                edit.before = objects.at(edit.record);
+                const CShape& shape = editor->GetShape();
+                for (int v = 0; v < shape.GetPointCount(); ++v) {
+                    if (!inside(shape.GetPoint(v), 30))
+                        continue;
+                    const QPoint from = WidgetPoint(shape.GetPoint(v));
+                    Drag(from, from + QPoint(15, 10));
+                    edit.edited.assign(shape.Points().begin(), shape.Points().end());
+                    return editor->IsModified() && edit.edited != edit.before;
+                }
+                return false;
+            }
+        return false;
+    }
+    // The street's points in the file, read without the map.
+    static std::vector<CMapPoint> StreetInFile(const std::string& path, int record)
+    {
+        return FileObjects(CLayer("Gatvės", path, CLayer::kLine))[record];
+    }
+    static std::string Question() { return LoadStringArg(2003, Utf8ToCp1257("Gatvės")); }
+};
+
+} // namespace
+
+TEST_F(LeavingEditsAppTest, QuittingOrClosingTheMapWindowAsksForADraggedVertex)
+{
+    enum Way { kExit, kCloseMapWindow };
+    const struct {
+        Way way;
+        int answer;
+        bool written;
+        bool staysOpen;
+    } cases[] = {
+        {kExit, IDYES, true, false},          {kExit, IDNO, false, false},          {kExit, IDCANCEL, false, true},
+        {kCloseMapWindow, IDYES, true, false}, {kCloseMapWindow, IDNO, false, false}, {kCloseMapWindow, IDCANCEL, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.way == kExit ? "exit" : "map window") + " answered " + std::to_string(c.answer));
+        ASSERT_TRUE(StartOnCopy());
+        CStreetEdit edit;
+        ASSERT_TRUE(DragStreetVertex(edit));
+        const std::string path = edit.streets->GetPath();
+        shown.clear();
+        answers = {c.answer};
+        if (c.way == kExit)
+            EXPECT_TRUE(Run(kCmdAppExit));
+        else
+            MapWindow()->close();
+        FlushDeletes();
+        Settle();
+        EXPECT_EQ(shown, std::vector<std::string>{Question()});
+        EXPECT_EQ(StreetInFile(path, edit.record), c.written ? edit.edited : edit.before);
+        EXPECT_EQ(frame->isVisible(), c.way != kExit || c.staysOpen);
+        EXPECT_EQ(MapDocuments().size(), c.staysOpen ? 1u : 0u);
+        if (c.staysOpen) {
+            // The edit goes on as it was.
+            ASSERT_TRUE(MapWindow());
+            auto* editor = dynamic_cast<CLineEditTool*>(View().GetTool());
+            ASSERT_TRUE(editor);
+            EXPECT_TRUE(editor->IsModified());
+            EXPECT_EQ(std::vector<CMapPoint>(editor->GetShape().Points().begin(), editor->GetShape().Points().end()),
+                      edit.edited);
+        }
+        Stop();
+    }
+}
+
+TEST_F(LeavingEditsAppTest, AHalfDrawnStreetIsAskedForToo)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CLayer* streets = Select("Gatvės");
+    ASSERT_TRUE(streets);
+    const std::string path = streets->GetPath();
+    const size_t count = FileObjects(*streets).size();
+    const QPoint at = EmptyPlaceFor(*streets, 40);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_TRUE(Run(kDrawObject));
+    Click(at);
+    Click(at + QPoint(30, 20));
+    auto* drawing = dynamic_cast<CNewObjectTool*>(View().GetTool());
+    ASSERT_TRUE(drawing);
+    ASSERT_EQ(drawing->GetVertices().GetSize(), 2);
+
+    // Cancel: the program and the drawing stay.
+    answers = {IDCANCEL};
+    EXPECT_TRUE(Run(kCmdAppExit));
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(View().GetTool(), drawing);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 2);
+    // No: the program ends and the file has no new street.
+    shown.clear();
+    answers = {IDNO};
+    EXPECT_TRUE(Run(kCmdAppExit));
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(FileObjects(CLayer("Gatvės", path, CLayer::kLine)).size(), count);
+}
+
+TEST_F(LeavingEditsAppTest, RemovingTheEditedLayerAsksFirst)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CStreetEdit edit;
+    ASSERT_TRUE(DragStreetVertex(edit));
+    // Cancel keeps the edit, and so the layer.
+    answers = {IDCANCEL};
+    EXPECT_FALSE(Document().CanRemoveLayer(*edit.streets));
+    EXPECT_EQ(shown, (std::vector<std::string>{Question(), LoadString(1056)}));
+    ASSERT_TRUE(View().GetTool());
+    EXPECT_TRUE(View().GetTool()->IsModified());
+    EXPECT_EQ(FileObjects(*edit.streets)[edit.record], edit.before);
+    // Yes writes the vertex; the edit ends and the layer may go.
+    shown.clear();
+    answers = {IDYES};
+    EXPECT_TRUE(Document().CanRemoveLayer(*edit.streets));
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_EQ(FileObjects(*edit.streets)[edit.record], edit.edited);
+    EXPECT_EQ(View().GetTool(), nullptr);
+    EXPECT_EQ(MapToolMode, 9);
+}
