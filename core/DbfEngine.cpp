@@ -387,6 +387,12 @@ std::unique_ptr<DbfHandle> DbfOpenStream(std::unique_ptr<CStream> stream, std::u
     return h;
 }
 
+bool DbfFileHoldsRecords(const std::string& path, int count)
+{
+    const auto h = DbfOpenStream(CFileStream::Open(path, FileMode::Read), nullptr, path);
+    return h && !h->damaged && h->RecordCount() == count;
+}
+
 std::unique_ptr<DbfHandle> DbfOpen(const std::string& path, DbfError* error)
 {
     const FileRetryPolicy& policy = GetFileRetryPolicy();

@@ -131,6 +131,10 @@ bool DbfPutRecordRead(DbfHandle& handle, int record, const void* bytes);
 // changed, when the file's header no longer fits this handle or the file.
 // A damaged handle keeps what it has.
 bool DbfRefreshHeader(DbfHandle& handle);
+// The table file as the disk has it holds exactly count whole records:
+// a writer asks before its work copy takes another file's place, so a
+// write lost without a word replaces nothing.
+bool DbfFileHoldsRecords(const std::string& path, int count);
 // Takes the table as damaged: read-only, with no more than count records.
 void DbfMarkDamaged(DbfHandle& handle, int count);
 // False when the table may be written; else shows message 1044 (a

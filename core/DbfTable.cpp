@@ -648,8 +648,10 @@ bool CDbfTable::SaveAs(const std::string& path, bool allRecords, bool overwrite,
         AppMessageBoxArg(1027, path);
 
     const bool copied = target && CopyRecords(*target, allRecords, progress);
+    const int records = copied ? target->RecordCount() : 0;
     bool done = copied && tableFile->Sync() && (!memoFile || memoFile->Sync());
     DbfClose(target);
+    done = done && DbfFileHoldsRecords(tempTable, records);
     if (done)
         done = PutInPlace(tempTable, path, hasMemo ? tempMemo : std::string(), memoPath);
     if (copied && !done)

@@ -1319,13 +1319,32 @@ bool CGdbSource::CopyLiveRecords(CGdbSource& target)
     }
     m_geoRecord = -1;
     done = DbfFlush(targetGeo) && DbfFlush(targetAttributes) && done;
-    DbfUnlock(targetGeo);
-    DbfUnlock(targetAttributes);
+    // The held records reach the work files only as the locks go: a pack
+    // whose last write failed is no pack.
+    done = DbfUnlock(targetGeo) && done;
+    done = DbfUnlock(targetAttributes) && done;
     if (!done)
         return false;
     target.m_header.SetExtent(extent);
     return target.WriteHeader();
 }
+
+namespace {
+
+// The work files read back as the disk has them: what a write lost
+// without a word never takes the layer's place.
+bool WorkFilesHold(const std::string& gdb, const std::string& dbf, const std::string& vec, int records,
+                   int64_t vecLength)
+{
+    if (!DbfFileHoldsRecords(gdb, records) || !DbfFileHoldsRecords(dbf, records))
+        return false;
+    const std::unique_ptr<CFileStream> file = CFileStream::Open(vec, FileMode::Read);
+    unsigned char header[CGdbSource::kHeaderSize];
+    return file && file->Size() == vecLength && file->ReadExact(header, sizeof header) &&
+           GetLittleEndian<int32_t>(header + 24) == vecLength;
+}
+
+} // namespace
 
 bool CGdbSource::Pack()
 {
@@ -1357,6 +1376,8 @@ bool CGdbSource::Pack()
     const std::vector<CDbfFieldInfo> fields = GetFieldInfos();
     CGdbSource target;
     bool copied = false;
+    int records = 0;
+    int64_t vecLength = 0;
     {
         CWriteLock lock(*this);
         if (!lock) {
@@ -1366,6 +1387,10 @@ bool CGdbSource::Pack()
         // The work copy takes this layer's own columns, wider or more ones included.
         copied = target.CreateFiles(tilde, m_type, DbfFieldList(*m_geo).data(), fields.data()) &&
                  CopyLiveRecords(target);
+        if (copied) {
+            records = target.m_geo->RecordCount();
+            vecLength = target.m_header.Length();
+        }
     }
     target.Close();
 
@@ -1374,6 +1399,7 @@ bool CGdbSource::Pack()
     const std::string tildeDbf = ChangeExtensionCopy(tilde, "dbf");
     const std::string workFiles[] = {FindSiblingByExtension(tildeDbf, "FPT"), ChangeExtensionCopy(tilde, "vec"),
                                       tilde, tildeDbf};
+    copied = copied && WorkFilesHold(tilde, tildeDbf, workFiles[1], records, vecLength);
     CFileReplacement replacement;
     replacement.Replace(workFiles[0], FindSiblingByExtension(m_table.GetPath(), "FPT"));
     replacement.Replace(workFiles[1], FindSiblingByExtension(m_path, "vec"));

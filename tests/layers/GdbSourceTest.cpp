@@ -1064,6 +1064,45 @@ TEST(GdbSource, APackWhoseRenameFailsLeavesTheLayerAsItWas)
     }
 }
 
+TEST(GdbSource, APackWhoseWriteFailsLeavesTheLayerAsItWas)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    const std::vector<std::string> before = PackedFiles(dir);
+    // Every write to a work file fails in turn, the last ones, where the
+    // held records go out, included.
+    const auto workFile = [](const std::string& name) { return name[0] == '~'; };
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        bool packed = false, failed = false;
+        {
+            const CFailingWrite write(workFile, failing);
+            packed = source.Pack();
+            failed = write.Failed();
+        }
+        if (!failed) {
+            EXPECT_GT(failing, 3);
+            EXPECT_TRUE(packed);
+            EXPECT_TRUE(ui.messages.empty());
+            ASSERT_TRUE(source.Open(path));
+            EXPECT_EQ(source.GetTable().GetRecordCount(), 2);
+            break;
+        }
+        // The layer tells the user (1041).
+        EXPECT_FALSE(packed);
+        EXPECT_EQ(source.GetError(), CFeatureSource::kWriteError);
+        EXPECT_EQ(FilesIn(dir.Path()), kPackedNames);
+        EXPECT_EQ(PackedFiles(dir), before);
+        source.Close();
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
+    }
+}
+
 TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
 {
     CTempDir dir;
