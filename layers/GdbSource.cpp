@@ -158,6 +158,8 @@ bool CGdbSource::TakeWriteLock()
     int error = ReadHeader(header);
     if (error == kNoError && !Interchangeable(header.Type(), m_type))
         error = kBadStructure;
+    if (error == kNoError && m_vec->Size() > header.Length() && !m_vec->Truncate(header.Length()))
+        error = kWriteError;
     DbfHandle& attributes = *m_table.GetHandle();
     if (error == kNoError && !(DbfRefreshHeader(*m_geo) && DbfRefreshHeader(attributes)))
         error = kBadStructure;
@@ -250,7 +252,11 @@ int CGdbSource::ReadHeader(CHeader& header) const
 {
     if (!m_vec->Seek(0) || !m_vec->ReadExact(header.bytes, kHeaderSize))
         return kReadError;
-    if (static_cast<uint32_t>(header.Get(0)) != kMagic || header.Length() != m_vec->Size() ||
+    // Bytes past the length are a block whose header write never came (a
+    // program ended between the two): the header's length holds, and the
+    // next writer cuts them off. A file shorter than its header says lost
+    // blocks.
+    if (static_cast<uint32_t>(header.Get(0)) != kMagic || header.Length() > m_vec->Size() ||
         header.Length() < kHeaderSize || !IsGdbType(header.Type()))
         return kBadStructure;
     if (header.Get(4) >= 1 && static_cast<uint32_t>(header.Get(92)) != ComputeCheckWord(header.bytes))

@@ -117,8 +117,7 @@ TEST(GdbSource, RefusesGeometryFilesThatDoNotHoldTogether)
         unsigned message;
         int error;
     } cases[] = {
-        {"one byte more than its length word", [](std::string& v) { v += '\0'; }, 1030, 7},
-        {"one byte less", [](std::string& v) { v.pop_back(); }, 1030, 7},
+        {"one byte less than its length word", [](std::string& v) { v.pop_back(); }, 1030, 7},
         {"another magic number", [](std::string& v) { v[0] = 1; ResealHeader(v); }, 1030, 7},
         {"a wrong check word", [](std::string& v) { v[92] ^= 1; }, 1030, 7},
         {"a length word that was not sealed", [](std::string& v) { PutInt32At(v, 24, 105); v += '\0'; }, 1030, 7},
@@ -195,6 +194,72 @@ TEST(GdbSource, AnAppendCutShortBetweenItsTwoRecordsCostsNoObject)
         ASSERT_TRUE(source.ReadShape(2, shape));
         EXPECT_EQ(ShapeText(shape), "7 7, 8 8");
         EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
+    }
+}
+
+TEST(GdbSource, BytesPastTheGeometryFilesLengthAreAWriteThatNeverEndedAndGo)
+{
+    // A program ended between a block's write past the end and the
+    // header's write that counts it: for a new object, and for an object
+    // that grew out of its block.
+    std::string larger;
+    for (int i = 0; i < 20; ++i)
+        larger += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    const struct {
+        const char* what;
+        std::function<bool(CGdbSource&)> write;
+    } cases[] = {
+        {"an append", [&](CGdbSource& s) { return s.AppendShape(Shape(larger), true); }},
+        {"a replacement by a larger shape", [&](CGdbSource& s) { return s.ReplaceShape(Shape(larger), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        const std::string vecBefore = ReadWholeFile(dir.File("l.vec"));
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&] {
+            bool blockWritten = false;
+            SetWriteCheckForTesting([&](const std::string& file, int64_t offset, size_t) {
+                if (file.size() > 5 && file.substr(file.size() - 5) == "l.vec") {
+                    if (offset == 0 && blockWritten)
+                        ::_exit(0); // as a kill would end it
+                    blockWritten = blockWritten || offset >= CGdbSource::kHeaderSize;
+                }
+                return true;
+            });
+            CGdbSource source;
+            if (source.Open(path))
+                c.write(source);
+            return false;
+        }));
+        ASSERT_TRUE(child.WaitAll());
+        const std::string vecLeft = ReadWholeFile(dir.File("l.vec"));
+        ASSERT_GT(vecLeft.size(), vecBefore.size());
+        EXPECT_EQ(vecLeft.substr(0, vecBefore.size()), vecBefore);
+
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1}));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(0, shape));
+        EXPECT_EQ(ShapeText(shape), "0 0, 1 1");
+        // The next write cuts the bytes off before it writes.
+        ASSERT_TRUE(source.AppendShape(Shape("7 7, 8 8"), true));
+        source.Close();
+        const std::string vec = ReadWholeFile(dir.File("l.vec"));
+        EXPECT_EQ(static_cast<int64_t>(vec.size()), Int32At(vec, 24));
+        EXPECT_EQ(vec.size(), vecBefore.size() + 24 + 4 + 2 * 16);
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
+        ASSERT_TRUE(source.ReadShape(2, shape));
+        EXPECT_EQ(ShapeText(shape), "7 7, 8 8");
+        EXPECT_TRUE(ui.messages.empty());
     }
 }
 
