@@ -164,10 +164,13 @@ bool CGdbSource::TakeWriteLock()
     if (error == kNoError && !(DbfRefreshHeader(*m_geo) && DbfRefreshHeader(attributes)))
         error = kBadStructure;
     if (error == kNoError && m_geo->RecordCount() != attributes.RecordCount()) {
-        // The records of an append that a program did not live to finish:
-        // taken back, so the tables are record-parallel again.
+        // The records of a write that a program did not live to finish are
+        // taken back, so the tables are record-parallel again; more than
+        // such a write leaves is no one's to delete.
         DbfHandle& longer = m_geo->RecordCount() > attributes.RecordCount() ? *m_geo : attributes;
-        if (!DbfTruncate(longer, std::min(m_geo->RecordCount(), attributes.RecordCount())))
+        if (!LeftByUnfinishedWrite())
+            error = kBadStructure;
+        else if (!DbfTruncate(longer, std::min(m_geo->RecordCount(), attributes.RecordCount())))
             error = kWriteError;
     }
     m_geoRecord = -1;
@@ -214,21 +217,23 @@ bool CGdbSource::EndWrites()
         return true;
     m_holding = false;
     DbfHandle& attributes = *m_table.GetHandle();
-    // The blocks before the geometry records that point at them, and those
-    // before their attribute records; what would follow a failed write is
-    // dropped, so the files keep whole objects only.
+    // The blocks before the geometry records that point at them; the
+    // attribute records before the geometry records, so that a program
+    // ended between the two leaves only attribute records of objects that
+    // never were (LeftByUnfinishedWrite). What would follow a failed write
+    // is dropped, so the files keep whole objects only.
     bool written = m_vec->ReleaseWrites();
     if (!written)
         m_vec->Truncate(m_heldLength); // the length its header gives
     if (written)
-        written = DbfSendWrites(*m_geo);
+        written = DbfSendWrites(attributes);
     else
-        DbfDropWrites(*m_geo);
-    if (written && !DbfSendWrites(attributes)) {
-        DbfTruncate(*m_geo, m_heldFrom);
+        DbfDropWrites(attributes);
+    if (written && !DbfSendWrites(*m_geo)) {
+        DbfTruncate(attributes, m_heldFrom);
         written = false;
     } else if (!written) {
-        DbfDropWrites(attributes);
+        DbfDropWrites(*m_geo);
     }
     written = DbfUnlock(*m_geo) && written;
     DbfUnlock(attributes);
@@ -241,6 +246,19 @@ bool CGdbSource::EndWrites()
     AppMessageBox(1045);
     SetError(kWriteError);
     return false;
+}
+
+bool CGdbSource::LeftByUnfinishedWrite() const
+{
+    const DbfHandle& attributes = *m_table.GetHandle();
+    const int64_t geometry = m_geo->RecordCount(), attribute = attributes.RecordCount();
+    // One append writes its geometry record before its attribute record.
+    if (geometry > attribute)
+        return geometry - attribute == 1;
+    // Held writes send the attribute records first, at most those of one
+    // held block (CWriteLock starts a new block past kHeldBlock bytes).
+    const int64_t perObject = m_geo->RecordLength() + attributes.RecordLength();
+    return attribute - geometry <= static_cast<int64_t>(kHeldBlock) / perObject + 1;
 }
 
 size_t CGdbSource::HeldBytes() const
@@ -388,10 +406,18 @@ bool CGdbSource::Open(const std::string& path)
         SetError(kBadStructure);
         return false;
     }
-    // A program that ended between the two records of an append left one
-    // table longer: the objects both tables hold are read, and the next
-    // write takes the rest back (TakeWriteLock).
+    // A program that ended amid a write left one table longer: the objects
+    // both tables hold are read, and the next write takes the rest back
+    // (TakeWriteLock). Tables apart by more than that were changed
+    // elsewhere: read as they stand, nothing written. Counted without the
+    // lock, a writer may be at work: the next write judges.
     const int count = std::min(m_geo->RecordCount(), attributes.RecordCount());
+    if (locked && !LeftByUnfinishedWrite()) {
+        AppMessageBox(1030);
+        DbfMarkDamaged(*m_geo, count);
+        DbfMarkDamaged(attributes, count);
+        return true;
+    }
     m_geo->SetRecordCount(count);
     attributes.SetRecordCount(count);
     return true;

@@ -147,6 +147,9 @@ private:
     // and the message shown, when they do not hold together.
     bool TakeWriteLock();
     size_t HeldBytes() const;
+    // The two tables' record counts differ by no more than a write of this
+    // program that never ended can leave.
+    bool LeftByUnfinishedWrite() const;
 
     // Reading may go on: open, no error state, and the type served (else error state 8).
     bool CanRead(bool typeServed);

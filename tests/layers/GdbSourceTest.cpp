@@ -750,6 +750,110 @@ TEST(GdbSource, AProgramKilledWhileHoldingWritesLeavesWholeObjects)
     EXPECT_TRUE(services.messages.empty());
 }
 
+TEST(GdbSource, AProgramKilledBetweenTheTablesOfItsHeldWritesCostsOnlyThoseObjects)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    MakeWriterLayer(path);
+    {
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        for (int k = 0; k < 10; ++k)
+            ASSERT_TRUE(AppendWriterLine(source, 1, k));
+    }
+    CChildProcesses child;
+    ASSERT_TRUE(child.Start([&] {
+        CGdbSource source;
+        if (!source.Open(path) || !source.BeginWrites())
+            return false;
+        for (int k = 0; k < 50; ++k)
+            if (!AppendWriterLine(source, 2, k))
+                return false;
+        // The held records go out table by table: ended as a kill would
+        // between the first table's records and the second's.
+        std::string first;
+        SetWriteCheckForTesting([&](const std::string& file, int64_t, size_t) {
+            const std::string name = file.substr(file.find_last_of('/') + 1);
+            if (name != "l.gdb" && name != "l.dbf")
+                return true;
+            if (first.empty())
+                first = name;
+            if (name != first)
+                ::_exit(0);
+            return true;
+        });
+        source.EndWrites();
+        return false;
+    }));
+    ASSERT_TRUE(child.WaitAll());
+
+    CScriptedUserServices ui;
+    std::vector<std::pair<int, int>> objects;
+    ASSERT_EQ(ReadWriterLines(path, objects, false), "");
+    EXPECT_EQ(objects.size(), 11u);
+    // The layer stays writable: the next write takes back what the
+    // killed program left in one table.
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    ASSERT_TRUE(AppendWriterLine(source, 3, 0));
+    source.Close();
+    EXPECT_EQ(DbfOpen(path)->RecordCount(), 12);
+    EXPECT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), 12);
+    ASSERT_EQ(ReadWriterLines(path, objects, false), "");
+    ASSERT_EQ(objects.size(), 12u);
+    EXPECT_EQ(objects.back(), std::make_pair(3, 0));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(GdbSource, TablesApartByMoreThanAnUnfinishedWriteLeavesAreNeitherCutNorWritten)
+{
+    // Another program cut the attribute table: the geometry records past
+    // its end are the user's objects, not the leftovers of an append.
+    for (const int kept : {12, 18}) {
+        SCOPED_TRACE(kept);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        std::vector<std::string> lines;
+        for (int i = 0; i < 20; ++i)
+            lines.push_back(std::to_string(i) + " 0, " + std::to_string(i) + " 1");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, lines);
+        }
+        CGdbSource before;
+        ASSERT_TRUE(before.Open(path));
+        {
+            auto table = DbfOpen(dir.File("l.dbf"));
+            ASSERT_TRUE(table && DbfTruncate(*table, kept));
+        }
+        const std::vector<std::string> names = {"l.dbf", "l.gdb", "l.vec"};
+        std::vector<std::string> files;
+        for (const std::string& name : names)
+            files.push_back(ReadWholeFile(dir.File(name)));
+
+        // A program that had the layer open before refuses to write.
+        CScriptedUserServices ui;
+        EXPECT_FALSE(before.AppendShape(Shape("7 7, 8 8"), true));
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1030});
+        before.Close();
+        // One that opens it now reads what both tables hold and writes nothing.
+        ui.messages.clear();
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1030});
+        EXPECT_EQ(source.GetTable().GetRecordCount(), kept);
+        EXPECT_EQ(ShapeRecords(source).size(), static_cast<size_t>(kept));
+        ui.messages.clear();
+        EXPECT_FALSE(source.AppendShape(Shape("7 7, 8 8"), true));
+        EXPECT_FALSE(source.ReplaceShape(Shape("7 7, 8 8"), 0));
+        EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1044, 1044}));
+        source.Close();
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(ReadWholeFile(dir.File(names[i])), files[i]) << names[i];
+        EXPECT_EQ(DbfOpen(path)->RecordCount(), 20);
+    }
+}
+
 TEST(GdbSource, AHeldWriteThatFailsLeavesTheFilesAsTheyWere)
 {
     CTempDir dir;
