@@ -282,11 +282,16 @@ int CGdbSource::ReadHeader(CHeader& header) const
     return kNoError;
 }
 
-bool CGdbSource::WriteHeader()
+bool CGdbSource::PutHeader()
 {
     ForgetWindow();
     m_header.Seal();
-    if (m_vec->Seek(0) && m_vec->WriteExact(m_header.bytes, kHeaderSize))
+    return m_vec->Seek(0) && m_vec->WriteExact(m_header.bytes, kHeaderSize);
+}
+
+bool CGdbSource::WriteHeader()
+{
+    if (PutHeader())
         return true;
     AppMessageBox(1045);
     SetError(kWriteError);
@@ -804,12 +809,17 @@ bool CGdbSource::WriteBlock(int64_t offset, int32_t capacity, const CShape& shap
     return false;
 }
 
-bool CGdbSource::WriteLink(int64_t offset, int32_t link)
+bool CGdbSource::PutLink(int64_t offset, int32_t link)
 {
     unsigned char bytes[4];
     PutLittleEndian<int32_t>(bytes, link);
     ForgetWindow();
-    if (m_vec->Seek(offset) && m_vec->WriteExact(bytes, sizeof bytes))
+    return m_vec->Seek(offset) && m_vec->WriteExact(bytes, sizeof bytes);
+}
+
+bool CGdbSource::WriteLink(int64_t offset, int32_t link)
+{
+    if (PutLink(offset, link))
         return true;
     AppMessageBox(1045);
     SetError(kWriteError);
@@ -1278,12 +1288,13 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
         return false;
     ForgetIndexHits();
     DropStaleIndex();
-    if (inPlace)
-        return true;
-    if (!WriteLink(old, m_header.FirstFree()))
-        return false;
-    m_header.Set(96, old);
-    return WriteHeader();
+    // The object is replaced: the old block is only given back, and a
+    // write that fails here costs room the next pack reclaims, no object.
+    if (!inPlace && PutLink(old, m_header.FirstFree())) {
+        m_header.Set(96, old);
+        PutHeader();
+    }
+    return true;
 }
 
 bool CGdbSource::DeleteRecord(int n)

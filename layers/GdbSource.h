@@ -142,6 +142,9 @@ private:
     // A header read from the file that holds together; 0 or the error state.
     int ReadHeader(CHeader& header) const;
     bool WriteHeader();
+    // The header or a free block's link written, the failure left to the caller.
+    bool PutHeader();
+    bool PutLink(int64_t offset, int32_t link);
     // The geometry file locked, the header and both record counts read as
     // the files hold them now; false, unlocked, with the error state set
     // and the message shown, when they do not hold together.

@@ -1359,6 +1359,52 @@ TEST(GdbSource, AReplacementThatFailsForWantOfSpaceLeavesTheObjectAsItWas)
     EXPECT_TRUE(services.messages.empty());
 }
 
+TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
+{
+    // A larger shape for the first object: its block, the header, the
+    // record's pointer switched to the block, then the old block put on
+    // the free list and the header again.
+    std::string larger;
+    for (int i = 0; i < 20; ++i)
+        larger += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    const struct {
+        int failing; // among the writes to the geometry file
+        bool replaced;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        bool replaced = false;
+        {
+            const CFailingWrite write([](const std::string& name) { return name == "l.vec"; }, c.failing);
+            replaced = source.ReplaceShape(Shape(larger), 0);
+            ASSERT_TRUE(write.Failed());
+        }
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(ui.MessageIds(), c.replaced ? std::vector<unsigned>{} : std::vector<unsigned>{1045});
+        EXPECT_EQ(source.GetError(), c.replaced ? CFeatureSource::kNoError : CFeatureSource::kWriteError);
+        source.Close();
+        ASSERT_TRUE(source.Open(path));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(0, shape));
+        EXPECT_EQ(ShapeText(shape), c.replaced ? larger : "0 0, 1 1");
+        ASSERT_TRUE(source.ReadShape(1, shape));
+        EXPECT_EQ(ShapeText(shape), "2 2, 3 3");
+        // The layer takes further writes.
+        ASSERT_TRUE(source.AppendShape(Shape("7 7, 8 8"), true));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(ui.MessageIds(), c.replaced ? std::vector<unsigned>{} : std::vector<unsigned>{1045});
+    }
+}
+
 TEST(GdbSource, ReadsTextObjects)
 {
     CTempDir dir;
