@@ -57,6 +57,9 @@ struct DbfHandle {
     bool damaged = false;
     // Records appended by DbfWriteHere that the file's header does not count yet.
     bool headerPending = false;
+    // A write to the table or its memo file failed since it was opened:
+    // a new table with it never takes the place of an old one.
+    bool writeFailed = false;
     // Records that DbfReadNext read ahead, from readAheadOffset in the file;
     // dropped by every move, random read and write.
     std::vector<char> readAhead;
