@@ -137,6 +137,8 @@ constexpr StringEntry kStrings[] = {
     {1128, "Iš failo \"%1\" neperskaitytas nė vienas objektas, todėl sluoksnis nesukurtas."},
     {1129, "Iš failo \"%1\" perskaityta objektų: %2."},
     {1130, "Praleisti objektai: %1."},
+    {1141, "Failo \"%1\" negalima perrašyti: jį naudoja žemėlapio sluoksnis \"%2\"."},
+    {1142, "Failo \"%1\" negalima perrašyti: tai atidaryto žemėlapio failas."},
     {1190, "Sluoksnio \"%1\" filtras klaidingas: %2\nKol filtras nebus pataisytas, sluoksnio objektai nerodomi."},
     {1316, "Nepasirinktas žemėlapis."},
     {2000, "Failas su nurodytu vardu jau yra. Perrašyti seną?"},
