@@ -53,6 +53,7 @@ constexpr int kLayerBeingEdited = 1056;
 constexpr int kCloseAttributeTable = 1087;
 constexpr int kFileOfALayer = 1141;
 constexpr int kFileOfAMap = 1142;
+constexpr int kFolderRefusesFiles = 1143;
 
 constexpr int kBookmarkSlots = 100;
 constexpr size_t kTextCap = 80;
@@ -236,6 +237,18 @@ bool CDrelDoc::OnSaveDocument(const std::string& givenPath)
             AppMessageBox(kReadOnlyFile, MB_OK | MB_ICONWARNING);
             return false;
         }
+    // Both are written beside themselves and renamed in, so a kill or a
+    // full disk midway leaves the old map whole; written in place they
+    // would be torn. A folder that takes no new file gets no save, and
+    // the user hears why.
+    for (const std::string& file : {path, iniPath}) {
+        const std::string folder = FolderRefusingNewFiles(file);
+        if (!folder.empty()) {
+            AppMessageBox(LoadStringArgs(kFolderRefusesFiles, path, FromNativePath(folder)), MB_OK | MB_ICONWARNING,
+                          kFolderRefusesFiles);
+            return false;
+        }
+    }
     // Kept to be put back should the map file fail, so the pair stays as it was.
     std::string oldIni;
     bool hadIni = false;

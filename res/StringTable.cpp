@@ -139,6 +139,7 @@ constexpr StringEntry kStrings[] = {
     {1130, "Praleisti objektai: %1."},
     {1141, "Failo \"%1\" negalima perrašyti: jį naudoja žemėlapio sluoksnis \"%2\"."},
     {1142, "Failo \"%1\" negalima perrašyti: tai atidaryto žemėlapio failas."},
+    {1143, "Žemėlapio \"%1\" išsaugoti negalima: aplanke \"%2\" neleidžiama kurti failų, o žemėlapis saugiai išsaugomas tik per laikiną failą šalia jo. Išsaugokite žemėlapį kitame aplanke (\"Išsaugoti kaip\")."},
     {1190, "Sluoksnio \"%1\" filtras klaidingas: %2\nKol filtras nebus pataisytas, sluoksnio objektai nerodomi."},
     {1316, "Nepasirinktas žemėlapis."},
     {2000, "Failas su nurodytu vardu jau yra. Perrašyti seną?"},
