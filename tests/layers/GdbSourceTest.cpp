@@ -45,6 +45,15 @@ std::vector<std::string> FieldNames(const std::string& path)
     return names;
 }
 
+// A line of so many vertices, (0, 0), (1, 1), ... in the text reader's form.
+std::string LongLine(int vertices)
+{
+    std::string line;
+    for (int i = 0; i < vertices; ++i)
+        line += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    return line;
+}
+
 // A triangle of the text reader's form with its corner at (i, 0).
 CShape Triangle(int i)
 {
@@ -202,9 +211,7 @@ TEST(GdbSource, BytesPastTheGeometryFilesLengthAreAWriteThatNeverEndedAndGo)
     // A program ended between a block's write past the end and the
     // header's write that counts it: for a new object, and for an object
     // that grew out of its block.
-    std::string larger;
-    for (int i = 0; i < 20; ++i)
-        larger += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    const std::string larger = LongLine(20);
     const struct {
         const char* what;
         std::function<bool(CGdbSource&)> write;
@@ -827,9 +834,7 @@ TEST(GdbSource, TablesApartByMoreThanAnUnfinishedWriteLeavesAreNeitherCutNorWrit
             ASSERT_TRUE(table && DbfTruncate(*table, kept));
         }
         const std::vector<std::string> names = {"l.dbf", "l.gdb", "l.vec"};
-        std::vector<std::string> files;
-        for (const std::string& name : names)
-            files.push_back(ReadWholeFile(dir.File(name)));
+        const std::vector<std::string> files = FileBytes(dir.Path(), names);
 
         // A program that had the layer open before refuses to write.
         CScriptedUserServices ui;
@@ -848,8 +853,7 @@ TEST(GdbSource, TablesApartByMoreThanAnUnfinishedWriteLeavesAreNeitherCutNorWrit
         EXPECT_FALSE(source.ReplaceShape(Shape("7 7, 8 8"), 0));
         EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1044, 1044}));
         source.Close();
-        for (size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(ReadWholeFile(dir.File(names[i])), files[i]) << names[i];
+        EXPECT_EQ(FileBytes(dir.Path(), names), files);
         EXPECT_EQ(DbfOpen(path)->RecordCount(), 20);
     }
 }
@@ -1328,9 +1332,7 @@ TEST(GdbSource, AReplacementThatFailsForWantOfSpaceLeavesTheObjectAsItWas)
     for (const std::string& file : files)
         before.push_back(ReadWholeFile(file));
     // The last object, whose block ends the file, replaced by a larger one.
-    std::string larger;
-    for (int i = 0; i < 20; ++i)
-        larger += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    const std::string larger = LongLine(20);
     CScriptedUserServices services;
     CChildProcesses children;
     ASSERT_TRUE(children.Start([&] {
@@ -1364,9 +1366,7 @@ TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
     // A larger shape for the first object: its block, the header, the
     // record's pointer switched to the block, then the old block put on
     // the free list and the header again.
-    std::string larger;
-    for (int i = 0; i < 20; ++i)
-        larger += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    const std::string larger = LongLine(20);
     const struct {
         int failing; // among the writes to the geometry file
         bool replaced;

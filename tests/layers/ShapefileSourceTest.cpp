@@ -476,9 +476,7 @@ TEST(ShapefileSource, AnOverwriteWhoseAttributeWriteFailsLeavesTheOldFiles)
     const std::string path = dir.File("keep.shp");
     WriteOnePointLayer(path);
     const std::vector<std::string> names = FilesIn(dir.Path());
-    std::vector<std::string> before;
-    for (const std::string& name : names)
-        before.push_back(ReadWholeFile(dir.File(name)));
+    const std::vector<std::string> before = FileBytes(dir.Path(), names);
     // Each write to the new table fails in turn: the blank record of an
     // append, or the record its caller fills in afterwards.
     for (int failing = 0;; ++failing) {
@@ -513,8 +511,7 @@ TEST(ShapefileSource, AnOverwriteWhoseAttributeWriteFailsLeavesTheOldFiles)
         EXPECT_FALSE(closed);
         EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1045});
         EXPECT_EQ(FilesIn(dir.Path()), names);
-        for (size_t i = 0; i < names.size(); ++i)
-            EXPECT_EQ(ReadWholeFile(dir.File(names[i])), before[i]) << names[i];
+        EXPECT_EQ(FileBytes(dir.Path(), names), before);
     }
 }
 
@@ -525,9 +522,7 @@ TEST(ShapefileSource, AnOverwriteWaitsForAnotherProgramToLetGoOfTheLayer)
     const std::string path = dir.File("keep.shp");
     WriteOnePointLayer(path);
     const std::vector<std::string> names = FilesIn(dir.Path());
-    std::vector<std::string> before;
-    for (const std::string& name : names)
-        before.push_back(ReadWholeFile(dir.File(name)));
+    const std::vector<std::string> before = FileBytes(dir.Path(), names);
     const auto overwrite = [&]() {
         CLayerReader writer;
         return writer.CreateSource(path) && writer.GetSource()->Create(path, CFeatureSource::kPoint, nullptr) &&
