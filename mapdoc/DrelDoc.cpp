@@ -51,9 +51,9 @@ constexpr int kBadFileFormat = 1030;
 constexpr int kWriteError = 1045;
 constexpr int kLayerBeingEdited = 1056;
 constexpr int kCloseAttributeTable = 1087;
-constexpr int kFileOfALayer = 1141;
-constexpr int kFileOfAMap = 1142;
-constexpr int kFolderRefusesFiles = 1143;
+constexpr int kFileOfALayer = 1144;
+constexpr int kFileOfAMap = 1145;
+constexpr int kFolderRefusesFiles = 1146;
 
 constexpr int kBookmarkSlots = 100;
 constexpr size_t kTextCap = 80;

@@ -110,8 +110,8 @@ public:
     void SuggestNewLayerNames(std::string& name, std::string& path, const std::string& base) const;
     // False when a new layer's data file at the path would write over data
     // of a layer of an open map (a layer's files share its data file's
-    // folder and title; message 1141 names the layer) or over a map file
-    // or its settings file (message 1142). New layers and the layer
+    // folder and title; message 1144 names the layer) or over a map file
+    // or its settings file (message 1145). New layers and the layer
     // dialogs check through it.
     bool CheckNewLayerPath(const std::string& path) const;
     // The map's folder with its separator; without a map the current folder.

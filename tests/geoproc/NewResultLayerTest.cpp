@@ -99,7 +99,7 @@ const Row kRows[] = {
     {"a failed append over a layer", Fault::kFailedAppend, 2, kKeep, true, -1, 1088},
     {"an exception", Fault::kThrow, 3, kKeep, true, -1, 0},
     {"a malformed source object", Fault::kMalformedSource, 0, kKeep, false, -1, 1028},
-    {"the source's own file", Fault::kSourceFile, 0, kNothing, false, -1, 1141},
+    {"the source's own file", Fault::kSourceFile, 0, kNothing, false, -1, 1144},
     {"no folder", Fault::kNoFolder, 0, kNothing, false, -1, 1027},
     {"a folder that cannot be written", Fault::kLockedFolder, 0, kNothing, false, -1, 1027},
     {"the old layer kept open by another program", Fault::kOldLayerHeld, 0, kNothing, true, -1, 1054},

@@ -441,12 +441,12 @@ TEST(DrelDoc, ANewLayersFileMayNotWriteOverWhatAnOpenMapHolds)
         const char* layer;
     };
     const Case cases[] = {
-        {"/maps/streets.gdb", 1141, "Gatvės"},   // the layer's own data file
-        {"/maps/STREETS.dbf", 1141, "Gatvės"},   // its table, another letter case
-        {"/maps/other/rivers.gdb", 1141, "Upės"}, // a new GDB layer would write the Shapefile's table
-        {"/maps/sheets/b.dbf", 1141, "Lapai"},   // a file of a layer made of many files
-        {"/maps/town.map", 1142, ""},            // a map file
-        {"/maps/other/region.ini", 1142, ""},    // a map's settings file
+        {"/maps/streets.gdb", 1144, "Gatvės"},   // the layer's own data file
+        {"/maps/STREETS.dbf", 1144, "Gatvės"},   // its table, another letter case
+        {"/maps/other/rivers.gdb", 1144, "Upės"}, // a new GDB layer would write the Shapefile's table
+        {"/maps/sheets/b.dbf", 1144, "Lapai"},   // a file of a layer made of many files
+        {"/maps/town.map", 1145, ""},            // a map file
+        {"/maps/other/region.ini", 1145, ""},    // a map's settings file
         {"/maps/town.gdb", 0, ""},               // beside the map, its own title
         {"/maps/streets2.gdb", 0, ""},
         {"/maps/other/streets.gdb", 0, ""},      // another folder

@@ -425,7 +425,7 @@ TEST(MapSettingsFile, AMapInAFolderThatTakesNoNewFileIsNotSavedAndTheUserHearsWh
     ASSERT_TRUE(child.Start([&] {
         if (superuser && (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
             return false;
-        return !doc.OnSaveDocument(map) && user.MessageIds() == std::vector<unsigned>{1143} &&
+        return !doc.OnSaveDocument(map) && user.MessageIds() == std::vector<unsigned>{1146} &&
                user.messages[0].text.find("\"" + ResolvePath(folder) + "\"") != std::string::npos;
     }));
     EXPECT_TRUE(child.WaitAll());
