@@ -167,7 +167,9 @@ private:
 bool WriteAt(DbfHandle& h, int64_t offset, const void* bytes, size_t count)
 {
     h.readAhead.clear();
-    return h.stream->Seek(offset) && h.stream->WriteExact(bytes, count);
+    const bool written = h.stream->Seek(offset) && h.stream->WriteExact(bytes, count);
+    h.writeFailed = h.writeFailed || !written;
+    return written;
 }
 
 // Writes the record buffer as the current record; appending at the end.
@@ -192,8 +194,10 @@ bool WriteCurrentRecord(DbfHandle& h, bool finish)
     if (!WriteAt(h, offset, h.record.data(), static_cast<size_t>(h.RecordLength())))
         return false;
     if (h.current == count) {
-        if (finish && !h.stream->WriteExact(&kEndMark, 1))
+        if (finish && !h.stream->WriteExact(&kEndMark, 1)) {
+            h.writeFailed = true;
             return false;
+        }
         h.SetRecordCount(count + 1);
         h.flags = 0;
         h.headerPending = h.headerPending || !finish;
@@ -238,7 +242,9 @@ bool WriteMemo(DbfHandle& h, uint32_t& block, std::string_view text)
     CWriteAccess access(h);
     if (!access || RefuseIfReadOnly(*h.memo->stream))
         return false;
-    return MemoWrite(*h.memo, block, text) == 0;
+    const bool written = MemoWrite(*h.memo, block, text) == 0;
+    h.writeFailed = h.writeFailed || !written;
+    return written;
 }
 
 // The block number a memo field names; 0 for none or a number no block can have.
@@ -389,6 +395,12 @@ std::unique_ptr<DbfHandle> DbfOpenStream(std::unique_ptr<CStream> stream, std::u
     if (error)
         *error = DbfError::None;
     return h;
+}
+
+bool DbfFileHoldsRecords(const std::string& path, int count)
+{
+    const auto h = DbfOpenStream(CFileStream::Open(path, FileMode::Read), nullptr, path);
+    return h && !h->damaged && h->RecordCount() == count;
 }
 
 std::unique_ptr<DbfHandle> DbfOpen(const std::string& path, DbfError* error)
@@ -1177,6 +1189,7 @@ bool DbfSendWrites(DbfHandle& handle)
 {
     if (!handle.stream || handle.stream->Flush())
         return true;
+    handle.writeFailed = true;
     CountWhatTheFileHas(handle);
     return false;
 }

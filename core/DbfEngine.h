@@ -57,6 +57,9 @@ struct DbfHandle {
     bool damaged = false;
     // Records appended by DbfWriteHere that the file's header does not count yet.
     bool headerPending = false;
+    // A write to the table or its memo file failed since it was opened:
+    // a new table with it never takes the place of an old one.
+    bool writeFailed = false;
     // Records that DbfReadNext read ahead, from readAheadOffset in the file;
     // dropped by every move, random read and write.
     std::vector<char> readAhead;
@@ -134,6 +137,10 @@ bool DbfPutRecordRead(DbfHandle& handle, int record, const void* bytes);
 // changed, when the file's header no longer fits this handle or the file.
 // A damaged handle keeps what it has.
 bool DbfRefreshHeader(DbfHandle& handle);
+// The table file as the disk has it holds exactly count whole records:
+// a writer asks before its work copy takes another file's place, so a
+// write lost without a word replaces nothing.
+bool DbfFileHoldsRecords(const std::string& path, int count);
 // Takes the table as damaged: read-only, with no more than count records.
 void DbfMarkDamaged(DbfHandle& handle, int count);
 // False when the table may be written; else shows message 1044 (a

@@ -658,11 +658,20 @@ bool CDbfTable::SaveAs(const std::string& path, bool allRecords, bool overwrite,
         AppMessageBoxArg(1027, path);
 
     const bool copied = target && CopyRecords(*target, allRecords, progress);
+    const int records = copied ? target->RecordCount() : 0;
     bool done = copied && tableFile->Sync() && (!memoFile || memoFile->Sync());
     DbfClose(target);
-    if (done)
-        done = PutInPlace(tempTable, path, hasMemo ? tempMemo : std::string(), memoPath);
-    if (copied && !done)
+    done = done && DbfFileHoldsRecords(tempTable, records);
+    // Another program with the old table open would go on appending to a
+    // file that loses its name: the save waits until it lets go, and
+    // refuses when it does not. Held in the order the openers take them.
+    CFilesHeldAlone held;
+    const bool alone = !done || held.Hold(hasMemo ? std::vector<std::string>{path, memoPath}
+                                                  : std::vector<std::string>{path});
+    if (!alone)
+        AppMessageBox(1054);
+    done = done && alone && PutInPlace(tempTable, path, hasMemo ? tempMemo : std::string(), memoPath);
+    if (copied && alone && !done)
         AppMessageBoxArg(1027, path);
     if (!done) {
         if (!tempTable.empty())

@@ -146,8 +146,9 @@ public:
     // Copies the table to a new file: the live records that pass the filter,
     // or with allRecords the deleted ones too, still marked. An existing file
     // is replaced only with overwrite (else message 1074), never the table
-    // itself; the file appears whole or not at all. The progress window,
-    // when given, may cancel.
+    // itself, and not while another program keeps it open (message 1054
+    // once it did not let go); the file appears whole or not at all. The
+    // progress window, when given, may cancel.
     bool SaveAs(const std::string& path, bool allRecords, bool overwrite, IProgress* progress = nullptr);
 
     // Filter. An empty text removes it. A text that does not compile to a

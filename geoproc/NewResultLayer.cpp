@@ -55,8 +55,17 @@ CLayer* CNewResultLayer::End(EOperationEnd end, std::unique_ptr<CLayer> layer)
             AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
         return nullptr;
     }
-    if (!m_files.Commit()) {
-        AppMessageBoxArg(kCannotCreateFile, m_choice.path, MB_OK | MB_ICONWARNING);
+    // The commit tells some of its failures itself (another program keeps
+    // the old layer): the user hears of each once.
+    bool committed = false, commitTold = false;
+    {
+        const CMessageCounter commit;
+        committed = m_files.Commit();
+        commitTold = commit.GetCount() > 0;
+    }
+    if (!committed) {
+        if (!commitTold)
+            AppMessageBoxArg(kCannotCreateFile, m_choice.path, MB_OK | MB_ICONWARNING);
         return nullptr;
     }
     if (!layer)

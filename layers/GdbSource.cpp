@@ -158,14 +158,19 @@ bool CGdbSource::TakeWriteLock()
     int error = ReadHeader(header);
     if (error == kNoError && !Interchangeable(header.Type(), m_type))
         error = kBadStructure;
+    if (error == kNoError && m_vec->Size() > header.Length() && !m_vec->Truncate(header.Length()))
+        error = kWriteError;
     DbfHandle& attributes = *m_table.GetHandle();
     if (error == kNoError && !(DbfRefreshHeader(*m_geo) && DbfRefreshHeader(attributes)))
         error = kBadStructure;
     if (error == kNoError && m_geo->RecordCount() != attributes.RecordCount()) {
-        // The records of an append that a program did not live to finish:
-        // taken back, so the tables are record-parallel again.
+        // The records of a write that a program did not live to finish are
+        // taken back, so the tables are record-parallel again; more than
+        // such a write leaves is no one's to delete.
         DbfHandle& longer = m_geo->RecordCount() > attributes.RecordCount() ? *m_geo : attributes;
-        if (!DbfTruncate(longer, std::min(m_geo->RecordCount(), attributes.RecordCount())))
+        if (!LeftByUnfinishedWrite())
+            error = kBadStructure;
+        else if (!DbfTruncate(longer, std::min(m_geo->RecordCount(), attributes.RecordCount())))
             error = kWriteError;
     }
     m_geoRecord = -1;
@@ -212,21 +217,23 @@ bool CGdbSource::EndWrites()
         return true;
     m_holding = false;
     DbfHandle& attributes = *m_table.GetHandle();
-    // The blocks before the geometry records that point at them, and those
-    // before their attribute records; what would follow a failed write is
-    // dropped, so the files keep whole objects only.
+    // The blocks before the geometry records that point at them; the
+    // attribute records before the geometry records, so that a program
+    // ended between the two leaves only attribute records of objects that
+    // never were (LeftByUnfinishedWrite). What would follow a failed write
+    // is dropped, so the files keep whole objects only.
     bool written = m_vec->ReleaseWrites();
     if (!written)
         m_vec->Truncate(m_heldLength); // the length its header gives
     if (written)
-        written = DbfSendWrites(*m_geo);
+        written = DbfSendWrites(attributes);
     else
-        DbfDropWrites(*m_geo);
-    if (written && !DbfSendWrites(attributes)) {
-        DbfTruncate(*m_geo, m_heldFrom);
+        DbfDropWrites(attributes);
+    if (written && !DbfSendWrites(*m_geo)) {
+        DbfTruncate(attributes, m_heldFrom);
         written = false;
     } else if (!written) {
-        DbfDropWrites(attributes);
+        DbfDropWrites(*m_geo);
     }
     written = DbfUnlock(*m_geo) && written;
     DbfUnlock(attributes);
@@ -241,6 +248,19 @@ bool CGdbSource::EndWrites()
     return false;
 }
 
+bool CGdbSource::LeftByUnfinishedWrite() const
+{
+    const DbfHandle& attributes = *m_table.GetHandle();
+    const int64_t geometry = m_geo->RecordCount(), attribute = attributes.RecordCount();
+    // One append writes its geometry record before its attribute record.
+    if (geometry > attribute)
+        return geometry - attribute == 1;
+    // Held writes send the attribute records first, at most those of one
+    // held block (CWriteLock starts a new block past kHeldBlock bytes).
+    const int64_t perObject = m_geo->RecordLength() + attributes.RecordLength();
+    return attribute - geometry <= static_cast<int64_t>(kHeldBlock) / perObject + 1;
+}
+
 size_t CGdbSource::HeldBytes() const
 {
     return m_vec->WritesWaiting() + m_geo->stream->WritesWaiting() + m_table.GetHandle()->stream->WritesWaiting();
@@ -250,7 +270,11 @@ int CGdbSource::ReadHeader(CHeader& header) const
 {
     if (!m_vec->Seek(0) || !m_vec->ReadExact(header.bytes, kHeaderSize))
         return kReadError;
-    if (static_cast<uint32_t>(header.Get(0)) != kMagic || header.Length() != m_vec->Size() ||
+    // Bytes past the length are a block whose header write never came (a
+    // program ended between the two): the header's length holds, and the
+    // next writer cuts them off. A file shorter than its header says lost
+    // blocks.
+    if (static_cast<uint32_t>(header.Get(0)) != kMagic || header.Length() > m_vec->Size() ||
         header.Length() < kHeaderSize || !IsGdbType(header.Type()))
         return kBadStructure;
     if (header.Get(4) >= 1 && static_cast<uint32_t>(header.Get(92)) != ComputeCheckWord(header.bytes))
@@ -258,11 +282,16 @@ int CGdbSource::ReadHeader(CHeader& header) const
     return kNoError;
 }
 
-bool CGdbSource::WriteHeader()
+bool CGdbSource::PutHeader()
 {
     ForgetWindow();
     m_header.Seal();
-    if (m_vec->Seek(0) && m_vec->WriteExact(m_header.bytes, kHeaderSize))
+    return m_vec->Seek(0) && m_vec->WriteExact(m_header.bytes, kHeaderSize);
+}
+
+bool CGdbSource::WriteHeader()
+{
+    if (PutHeader())
         return true;
     AppMessageBox(1045);
     SetError(kWriteError);
@@ -382,10 +411,18 @@ bool CGdbSource::Open(const std::string& path)
         SetError(kBadStructure);
         return false;
     }
-    // A program that ended between the two records of an append left one
-    // table longer: the objects both tables hold are read, and the next
-    // write takes the rest back (TakeWriteLock).
+    // A program that ended amid a write left one table longer: the objects
+    // both tables hold are read, and the next write takes the rest back
+    // (TakeWriteLock). Tables apart by more than that were changed
+    // elsewhere: read as they stand, nothing written. Counted without the
+    // lock, a writer may be at work: the next write judges.
     const int count = std::min(m_geo->RecordCount(), attributes.RecordCount());
+    if (locked && !LeftByUnfinishedWrite()) {
+        AppMessageBox(1030);
+        DbfMarkDamaged(*m_geo, count);
+        DbfMarkDamaged(attributes, count);
+        return true;
+    }
     m_geo->SetRecordCount(count);
     attributes.SetRecordCount(count);
     return true;
@@ -772,12 +809,17 @@ bool CGdbSource::WriteBlock(int64_t offset, int32_t capacity, const CShape& shap
     return false;
 }
 
-bool CGdbSource::WriteLink(int64_t offset, int32_t link)
+bool CGdbSource::PutLink(int64_t offset, int32_t link)
 {
     unsigned char bytes[4];
     PutLittleEndian<int32_t>(bytes, link);
     ForgetWindow();
-    if (m_vec->Seek(offset) && m_vec->WriteExact(bytes, sizeof bytes))
+    return m_vec->Seek(offset) && m_vec->WriteExact(bytes, sizeof bytes);
+}
+
+bool CGdbSource::WriteLink(int64_t offset, int32_t link)
+{
+    if (PutLink(offset, link))
         return true;
     AppMessageBox(1045);
     SetError(kWriteError);
@@ -1253,12 +1295,13 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
         return false;
     ForgetIndexHits();
     DropStaleIndex();
-    if (inPlace)
-        return true;
-    if (!WriteLink(old, m_header.FirstFree()))
-        return false;
-    m_header.Set(96, old);
-    return WriteHeader();
+    // The object is replaced: the old block is only given back, and a
+    // write that fails here costs room the next pack reclaims, no object.
+    if (!inPlace && PutLink(old, m_header.FirstFree())) {
+        m_header.Set(96, old);
+        PutHeader();
+    }
+    return true;
 }
 
 bool CGdbSource::DeleteRecord(int n)
@@ -1363,13 +1406,32 @@ bool CGdbSource::CopyLiveRecords(CGdbSource& target)
     }
     m_geoRecord = -1;
     done = DbfFlush(targetGeo) && DbfFlush(targetAttributes) && done;
-    DbfUnlock(targetGeo);
-    DbfUnlock(targetAttributes);
+    // The held records reach the work files only as the locks go: a pack
+    // whose last write failed is no pack.
+    done = DbfUnlock(targetGeo) && done;
+    done = DbfUnlock(targetAttributes) && done;
     if (!done)
         return false;
     target.m_header.SetExtent(extent);
     return target.WriteHeader();
 }
+
+namespace {
+
+// The work files read back as the disk has them: what a write lost
+// without a word never takes the layer's place.
+bool WorkFilesHold(const std::string& gdb, const std::string& dbf, const std::string& vec, int records,
+                   int64_t vecLength)
+{
+    if (!DbfFileHoldsRecords(gdb, records) || !DbfFileHoldsRecords(dbf, records))
+        return false;
+    const std::unique_ptr<CFileStream> file = CFileStream::Open(vec, FileMode::Read);
+    unsigned char header[CGdbSource::kHeaderSize];
+    return file && file->Size() == vecLength && file->ReadExact(header, sizeof header) &&
+           GetLittleEndian<int32_t>(header + 24) == vecLength;
+}
+
+} // namespace
 
 bool CGdbSource::Pack()
 {
@@ -1401,6 +1463,8 @@ bool CGdbSource::Pack()
     const std::vector<CDbfFieldInfo> fields = GetFieldInfos();
     CGdbSource target;
     bool copied = false;
+    int records = 0;
+    int64_t vecLength = 0;
     {
         CWriteLock lock(*this);
         if (!lock) {
@@ -1410,6 +1474,10 @@ bool CGdbSource::Pack()
         // The work copy takes this layer's own columns, wider or more ones included.
         copied = target.CreateFiles(tilde, m_type, DbfFieldList(*m_geo).data(), fields.data()) &&
                  CopyLiveRecords(target);
+        if (copied) {
+            records = target.m_geo->RecordCount();
+            vecLength = target.m_header.Length();
+        }
     }
     target.Close();
 
@@ -1418,6 +1486,7 @@ bool CGdbSource::Pack()
     const std::string tildeDbf = ChangeExtensionCopy(tilde, "dbf");
     const std::string workFiles[] = {FindSiblingByExtension(tildeDbf, "FPT"), ChangeExtensionCopy(tilde, "vec"),
                                       tilde, tildeDbf};
+    copied = copied && WorkFilesHold(tilde, tildeDbf, workFiles[1], records, vecLength);
     CFileReplacement replacement;
     replacement.Replace(workFiles[0], FindSiblingByExtension(m_table.GetPath(), "FPT"));
     replacement.Replace(workFiles[1], FindSiblingByExtension(m_path, "vec"));

@@ -143,11 +143,17 @@ private:
     // A header read from the file that holds together; 0 or the error state.
     int ReadHeader(CHeader& header) const;
     bool WriteHeader();
+    // The header or a free block's link written, the failure left to the caller.
+    bool PutHeader();
+    bool PutLink(int64_t offset, int32_t link);
     // The geometry file locked, the header and both record counts read as
     // the files hold them now; false, unlocked, with the error state set
     // and the message shown, when they do not hold together.
     bool TakeWriteLock();
     size_t HeldBytes() const;
+    // The two tables' record counts differ by no more than a write of this
+    // program that never ended can leave.
+    bool LeftByUnfinishedWrite() const;
 
     // Reading may go on: open, no error state, and the type served (else error state 8).
     bool CanRead(bool typeServed);

@@ -83,6 +83,10 @@ void CShapefileSource::FinishCreated()
         done = false;
     }
     done = m_file.Flush() && done;
+    // An attribute record that did not reach the new table (message 1045
+    // when it failed) keeps the old layer.
+    DbfHandle* table = m_table.GetHandle();
+    done = table && DbfUnlock(*table) && !table->writeFailed && done;
     m_file.Close();
     m_table.Close();
     // The work files take the targets' places all together or not at all,

@@ -43,9 +43,9 @@ struct CLayerFileOptions {
 };
 
 // A new layer's data file may be written: no layer of an open map uses it
-// (CDrelDoc::CheckNewLayerPath) and no file of the layer is there, unless
-// the user agreed to replace the data file, which then goes whole with its
-// own companions. Else false after message 1074.
+// (CDrelDoc::CheckNewLayerPath, which says so) and no file of the layer is
+// there, unless the user agreed to replace the data file, which then goes
+// whole with its own companions (else message 1074). False after a message.
 bool CheckNewLayerFiles(const CDrelDoc& document, const std::string& path, bool replaceConfirmed);
 
 // The dialogs of other parts of the program that the document commands

@@ -18,6 +18,7 @@
 #include "platform/NumberText.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "render/GeoRaster.h"
 #include "render/SymbolLibrary.h"
@@ -46,11 +47,13 @@ constexpr int kStreetsNotLines = 1016;
 constexpr int kRoutesNotLines = 1017;
 constexpr int kReadError = 1028;
 constexpr int kReadOnlyFile = 1044;
-constexpr int kFileExists = 1074;
 constexpr int kBadFileFormat = 1030;
 constexpr int kWriteError = 1045;
 constexpr int kLayerBeingEdited = 1056;
 constexpr int kCloseAttributeTable = 1087;
+constexpr int kFileOfALayer = 1144;
+constexpr int kFileOfAMap = 1145;
+constexpr int kFolderRefusesFiles = 1146;
 
 constexpr int kBookmarkSlots = 100;
 constexpr size_t kTextCap = 80;
@@ -234,6 +237,18 @@ bool CDrelDoc::OnSaveDocument(const std::string& givenPath)
             AppMessageBox(kReadOnlyFile, MB_OK | MB_ICONWARNING);
             return false;
         }
+    // Both are written beside themselves and renamed in, so a kill or a
+    // full disk midway leaves the old map whole; written in place they
+    // would be torn. A folder that takes no new file gets no save, and
+    // the user hears why.
+    for (const std::string& file : {path, iniPath}) {
+        const std::string folder = FolderRefusingNewFiles(file);
+        if (!folder.empty()) {
+            AppMessageBox(LoadStringArgs(kFolderRefusesFiles, path, FromNativePath(folder)), MB_OK | MB_ICONWARNING,
+                          kFolderRefusesFiles);
+            return false;
+        }
+    }
     // Kept to be put back should the map file fail, so the pair stays as it was.
     std::string oldIni;
     bool hadIni = false;
@@ -731,14 +746,20 @@ bool CDrelDoc::CheckNewLayerPath(const std::string& path) const
     if (std::find(maps.begin(), maps.end(), this) == maps.end())
         maps.push_back(const_cast<CDrelDoc*>(this));
     const std::string stem = DataStem(path);
+    // Said as it is: the file is not merely there, the open map uses it.
     for (const CDrelDoc* map : maps) {
         const std::string& own = map->GetPathName();
-        bool taken = !own.empty() && (EqualPathsNoCase(path, own) || EqualPathsNoCase(path, GetSettingsFilePath(own)));
-        for (int i = 0; !taken && i < map->GetLayerCount(); ++i)
-            taken = HoldsDataOf(*map->GetLayer(i), stem);
-        if (taken) {
-            AppMessageBoxArg(kFileExists, path, MB_OK | MB_ICONWARNING);
+        if (!own.empty() && (EqualPathsNoCase(path, own) || EqualPathsNoCase(path, GetSettingsFilePath(own)))) {
+            AppMessageBoxArg(kFileOfAMap, path, MB_OK | MB_ICONWARNING);
             return false;
+        }
+        for (int i = 0; i < map->GetLayerCount(); ++i) {
+            const CLayer& layer = *map->GetLayer(i);
+            if (HoldsDataOf(layer, stem)) {
+                AppMessageBox(LoadStringArgs(kFileOfALayer, path, layer.GetName()), MB_OK | MB_ICONWARNING,
+                              kFileOfALayer);
+                return false;
+            }
         }
     }
     return true;

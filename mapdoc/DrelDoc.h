@@ -109,10 +109,11 @@ public:
     // A free layer name and a free ".gdb" file in the map folder, from the
     // base name ("%s_%1d.gdb") or, without one, "Layer%1d".
     void SuggestNewLayerNames(std::string& name, std::string& path, const std::string& base) const;
-    // False after message 1074 when a new layer's data file at the path
-    // would write over data of a layer of an open map (a layer's files
-    // share its data file's folder and title) or over a map file or its
-    // settings file. New layers and the layer dialogs check through it.
+    // False when a new layer's data file at the path would write over data
+    // of a layer of an open map (a layer's files share its data file's
+    // folder and title; message 1144 names the layer) or over a map file
+    // or its settings file (message 1145). New layers and the layer
+    // dialogs check through it.
     bool CheckNewLayerPath(const std::string& path) const;
     // The map's folder with its separator; without a map the current folder.
     std::string GetMapDirectory() const;

@@ -225,6 +225,16 @@ std::string ResolveWriteTarget(std::string_view storedPath)
     return native;
 }
 
+std::string FolderRefusingNewFiles(std::string_view storedPath)
+{
+    const std::string native = ResolveWriteTarget(storedPath);
+    const size_t slash = native.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : native.substr(0, slash);
+    if (::access(folder.c_str(), W_OK | X_OK) == 0)
+        return {};
+    return errno == EACCES || errno == EPERM || errno == EROFS ? folder : std::string();
+}
+
 bool RemoveFile(std::string_view storedPath)
 {
     return ::unlink(ResolvePath(storedPath).c_str()) == 0;

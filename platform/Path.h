@@ -50,6 +50,11 @@ bool IsWriteProtected(std::string_view storedPath);
 // The file a write to the path reaches: a symbolic link followed to its
 // target (which need not exist yet), else the path resolved. Linux form.
 std::string ResolveWriteTarget(std::string_view storedPath);
+// The folder of the file a write to the path reaches (ResolveWriteTarget),
+// Linux form, when this program may not make files in it, as an atomic
+// write does beside its file; empty when it may, or cannot tell (a folder
+// that is not there).
+std::string FolderRefusingNewFiles(std::string_view storedPath);
 bool RemoveFile(std::string_view storedPath);
 // Renames, replacing an existing target atomically.
 bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath);

@@ -40,11 +40,22 @@ bool RetryWithPolicy(const std::function<bool()>& attempt)
     return false;
 }
 
+std::function<bool(const std::string&, int64_t, size_t)>& WriteCheck()
+{
+    static std::function<bool(const std::string&, int64_t, size_t)> check;
+    return check;
+}
+
 // Opening again a file replaced while it was being opened; a program
 // replacing it again and again for this long is no file to open.
 constexpr int kMaxReopens = 100;
 
 } // namespace
+
+void SetWriteCheckForTesting(std::function<bool(const std::string& nativePath, int64_t offset, size_t count)> check)
+{
+    WriteCheck() = std::move(check);
+}
 
 bool LockRegionWithRetry(CStream& stream, int64_t offset, int64_t length)
 {
@@ -232,6 +243,10 @@ size_t CFileStream::Write(const void* buffer, size_t count)
 {
     if (!m_writable) {
         m_lastError = EBADF;
+        return 0;
+    }
+    if (WriteCheck() && !WriteCheck()(m_nativePath, m_position, count)) {
+        m_lastError = EIO;
         return 0;
     }
     size_t done = 0;

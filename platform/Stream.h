@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ FileRetryPolicy& GetFileRetryPolicy();
 // program lets go of the file (a sharing or lock refusal), and so is worth
 // retrying.
 bool IsSharingRefusal(int error);
+
+// Tests make chosen writes fail as a failing disk does (EIO): while a
+// check is set, a file stream asks it before each write and fails without
+// writing when it answers false. Null removes it.
+void SetWriteCheckForTesting(std::function<bool(const std::string& nativePath, int64_t offset, size_t count)> check);
 
 // Locks a range, retrying as the policy says. True when locked.
 bool LockRegionWithRetry(CStream& stream, int64_t offset, int64_t length);

@@ -557,6 +557,7 @@ TEST_F(DbfTableSaveAs, RefusesToOverwriteUnlessAskedAndNeverItsOwnFiles)
     CDbfTable copy;
     ASSERT_TRUE(copy.Open(target));
     EXPECT_EQ(copy.GetRecordCount(), 6);
+    copy.Close(); // a table open anywhere is not replaced
     // Replacing a table with a memo file replaces both.
     ASSERT_TRUE(table.SaveAs(target, true, true));
     ASSERT_TRUE(copy.Open(target));
@@ -581,6 +582,46 @@ TEST_F(DbfTableSaveAs, RefusesToOverwriteUnlessAskedAndNeverItsOwnFiles)
 
     CDbfTable closed;
     EXPECT_FALSE(closed.SaveAs(dir.File("none.dbf"), false, false));
+}
+
+TEST_F(DbfTableSaveAs, WaitsForAProgramAppendingToTheOldTableAndRefusesWhenItKeepsIt)
+{
+    // The other program appends and keeps the table open: its records
+    // would go into a file that lost its name.
+    const std::string target = dir.File("target.dbf");
+    ASSERT_TRUE(table.SaveAs(target, false, true));
+    const CLockRetries impatient(2);
+    COtherProgram other;
+    CDbfTable appending;
+    ASSERT_TRUE(other.Start([&] {
+        if (!appending.Open(target))
+            return false;
+        for (int k = 0; k < 100; ++k) {
+            appending.AppendBlank();
+            if (!appending.SetFieldLong(0, 1000 + k) || !appending.WriteRecord())
+                return false;
+        }
+        return true;
+    }));
+    const std::string before = ReadWholeFile(target);
+    const std::string memoBefore = ReadWholeFile(dir.File("target.FPT"));
+    EXPECT_FALSE(table.SaveAs(target, true, true));
+    EXPECT_EQ(services.MessageIds(), std::vector<unsigned>{1054});
+    EXPECT_EQ(ReadWholeFile(target), before);
+    EXPECT_EQ(ReadWholeFile(dir.File("target.FPT")), memoBefore);
+    EXPECT_EQ(FolderFiles(dir.Path()), (std::vector<std::string>{"src.FPT", "src.dbf", "target.FPT", "target.dbf"}));
+    CDbfTable copy;
+    ASSERT_TRUE(copy.Open(target));
+    EXPECT_EQ(copy.GetRecordCount(), 106);
+    copy.Close();
+
+    // Once it has let go, the table is replaced.
+    EXPECT_TRUE(other.Release());
+    services.messages.clear();
+    ASSERT_TRUE(table.SaveAs(target, true, true));
+    EXPECT_TRUE(services.messages.empty());
+    ASSERT_TRUE(copy.Open(target));
+    EXPECT_EQ(copy.GetRecordCount(), 9);
 }
 
 TEST_F(DbfTableSaveAs, AFailedSaveLeavesNoFileAndTheOldOneWhole)

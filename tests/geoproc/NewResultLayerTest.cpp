@@ -20,6 +20,7 @@ enum class Fault {
     kSourceFile,      // the source's own data file chosen
     kNoFolder,        // a folder that is not there
     kLockedFolder,    // a folder that cannot be written
+    kOldLayerHeld,    // another program keeps the old layer open
 };
 
 constexpr int kSourceObjects = 5;
@@ -98,9 +99,10 @@ const Row kRows[] = {
     {"a failed append over a layer", Fault::kFailedAppend, 2, kKeep, true, -1, 1088},
     {"an exception", Fault::kThrow, 3, kKeep, true, -1, 0},
     {"a malformed source object", Fault::kMalformedSource, 0, kKeep, false, -1, 1028},
-    {"the source's own file", Fault::kSourceFile, 0, kNothing, false, -1, 1074},
+    {"the source's own file", Fault::kSourceFile, 0, kNothing, false, -1, 1144},
     {"no folder", Fault::kNoFolder, 0, kNothing, false, -1, 1027},
     {"a folder that cannot be written", Fault::kLockedFolder, 0, kNothing, false, -1, 1027},
+    {"the old layer kept open by another program", Fault::kOldLayerHeld, 0, kNothing, true, -1, 1054},
 };
 
 class NewResultLayerTest : public CGeoprocFixture, public ::testing::WithParamInterface<const char*> {
@@ -150,6 +152,12 @@ TEST_P(NewResultLayerTest, EveryEndLeavesWholeFilesOrNone)
         }
         if (row.fault == Fault::kMalformedSource)
             SpoilSecondBlock(source.GetPath());
+        COtherProgram other;
+        CLayerReader kept;
+        const CLockRetries impatient(2);
+        if (row.fault == Fault::kOldLayerHeld) {
+            ASSERT_TRUE(other.Start([&] { return kept.Open(choice.path); }));
+        }
         std::map<std::string, std::string> before;
         for (const std::string& name : FindMatchingFiles(out.File("*")))
             before[name] = ReadWholeFile(out.File(name));

@@ -45,6 +45,15 @@ std::vector<std::string> FieldNames(const std::string& path)
     return names;
 }
 
+// A line of so many vertices, (0, 0), (1, 1), ... in the text reader's form.
+std::string LongLine(int vertices)
+{
+    std::string line;
+    for (int i = 0; i < vertices; ++i)
+        line += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    return line;
+}
+
 // A triangle of the text reader's form with its corner at (i, 0).
 CShape Triangle(int i)
 {
@@ -117,8 +126,7 @@ TEST(GdbSource, RefusesGeometryFilesThatDoNotHoldTogether)
         unsigned message;
         int error;
     } cases[] = {
-        {"one byte more than its length word", [](std::string& v) { v += '\0'; }, 1030, 7},
-        {"one byte less", [](std::string& v) { v.pop_back(); }, 1030, 7},
+        {"one byte less than its length word", [](std::string& v) { v.pop_back(); }, 1030, 7},
         {"another magic number", [](std::string& v) { v[0] = 1; ResealHeader(v); }, 1030, 7},
         {"a wrong check word", [](std::string& v) { v[92] ^= 1; }, 1030, 7},
         {"a length word that was not sealed", [](std::string& v) { PutInt32At(v, 24, 105); v += '\0'; }, 1030, 7},
@@ -195,6 +203,70 @@ TEST(GdbSource, AnAppendCutShortBetweenItsTwoRecordsCostsNoObject)
         ASSERT_TRUE(source.ReadShape(2, shape));
         EXPECT_EQ(ShapeText(shape), "7 7, 8 8");
         EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
+    }
+}
+
+TEST(GdbSource, BytesPastTheGeometryFilesLengthAreAWriteThatNeverEndedAndGo)
+{
+    // A program ended between a block's write past the end and the
+    // header's write that counts it: for a new object, and for an object
+    // that grew out of its block.
+    const std::string larger = LongLine(20);
+    const struct {
+        const char* what;
+        std::function<bool(CGdbSource&)> write;
+    } cases[] = {
+        {"an append", [&](CGdbSource& s) { return s.AppendShape(Shape(larger), true); }},
+        {"a replacement by a larger shape", [&](CGdbSource& s) { return s.ReplaceShape(Shape(larger), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        const std::string vecBefore = ReadWholeFile(dir.File("l.vec"));
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&] {
+            bool blockWritten = false;
+            SetWriteCheckForTesting([&](const std::string& file, int64_t offset, size_t) {
+                if (file.size() > 5 && file.substr(file.size() - 5) == "l.vec") {
+                    if (offset == 0 && blockWritten)
+                        ::_exit(0); // as a kill would end it
+                    blockWritten = blockWritten || offset >= CGdbSource::kHeaderSize;
+                }
+                return true;
+            });
+            CGdbSource source;
+            if (source.Open(path))
+                c.write(source);
+            return false;
+        }));
+        ASSERT_TRUE(child.WaitAll());
+        const std::string vecLeft = ReadWholeFile(dir.File("l.vec"));
+        ASSERT_GT(vecLeft.size(), vecBefore.size());
+        EXPECT_EQ(vecLeft.substr(0, vecBefore.size()), vecBefore);
+
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1}));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(0, shape));
+        EXPECT_EQ(ShapeText(shape), "0 0, 1 1");
+        // The next write cuts the bytes off before it writes.
+        ASSERT_TRUE(source.AppendShape(Shape("7 7, 8 8"), true));
+        source.Close();
+        const std::string vec = ReadWholeFile(dir.File("l.vec"));
+        EXPECT_EQ(static_cast<int64_t>(vec.size()), Int32At(vec, 24));
+        EXPECT_EQ(vec.size(), vecBefore.size() + 24 + 4 + 2 * 16);
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
+        ASSERT_TRUE(source.ReadShape(2, shape));
+        EXPECT_EQ(ShapeText(shape), "7 7, 8 8");
+        EXPECT_TRUE(ui.messages.empty());
     }
 }
 
@@ -685,6 +757,107 @@ TEST(GdbSource, AProgramKilledWhileHoldingWritesLeavesWholeObjects)
     EXPECT_TRUE(services.messages.empty());
 }
 
+TEST(GdbSource, AProgramKilledBetweenTheTablesOfItsHeldWritesCostsOnlyThoseObjects)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    MakeWriterLayer(path);
+    {
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        for (int k = 0; k < 10; ++k)
+            ASSERT_TRUE(AppendWriterLine(source, 1, k));
+    }
+    CChildProcesses child;
+    ASSERT_TRUE(child.Start([&] {
+        CGdbSource source;
+        if (!source.Open(path) || !source.BeginWrites())
+            return false;
+        for (int k = 0; k < 50; ++k)
+            if (!AppendWriterLine(source, 2, k))
+                return false;
+        // The held records go out table by table: ended as a kill would
+        // between the first table's records and the second's.
+        std::string first;
+        SetWriteCheckForTesting([&](const std::string& file, int64_t, size_t) {
+            const std::string name = file.substr(file.find_last_of('/') + 1);
+            if (name != "l.gdb" && name != "l.dbf")
+                return true;
+            if (first.empty())
+                first = name;
+            if (name != first)
+                ::_exit(0);
+            return true;
+        });
+        source.EndWrites();
+        return false;
+    }));
+    ASSERT_TRUE(child.WaitAll());
+
+    CScriptedUserServices ui;
+    std::vector<std::pair<int, int>> objects;
+    ASSERT_EQ(ReadWriterLines(path, objects, false), "");
+    EXPECT_EQ(objects.size(), 11u);
+    // The layer stays writable: the next write takes back what the
+    // killed program left in one table.
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    ASSERT_TRUE(AppendWriterLine(source, 3, 0));
+    source.Close();
+    EXPECT_EQ(DbfOpen(path)->RecordCount(), 12);
+    EXPECT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), 12);
+    ASSERT_EQ(ReadWriterLines(path, objects, false), "");
+    ASSERT_EQ(objects.size(), 12u);
+    EXPECT_EQ(objects.back(), std::make_pair(3, 0));
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(GdbSource, TablesApartByMoreThanAnUnfinishedWriteLeavesAreNeitherCutNorWritten)
+{
+    // Another program cut the attribute table: the geometry records past
+    // its end are the user's objects, not the leftovers of an append.
+    for (const int kept : {12, 18}) {
+        SCOPED_TRACE(kept);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        std::vector<std::string> lines;
+        for (int i = 0; i < 20; ++i)
+            lines.push_back(std::to_string(i) + " 0, " + std::to_string(i) + " 1");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, lines);
+        }
+        CGdbSource before;
+        ASSERT_TRUE(before.Open(path));
+        {
+            auto table = DbfOpen(dir.File("l.dbf"));
+            ASSERT_TRUE(table && DbfTruncate(*table, kept));
+        }
+        const std::vector<std::string> names = {"l.dbf", "l.gdb", "l.vec"};
+        const std::vector<std::string> files = FileBytes(dir.Path(), names);
+
+        // A program that had the layer open before refuses to write.
+        CScriptedUserServices ui;
+        EXPECT_FALSE(before.AppendShape(Shape("7 7, 8 8"), true));
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1030});
+        before.Close();
+        // One that opens it now reads what both tables hold and writes nothing.
+        ui.messages.clear();
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1030});
+        EXPECT_EQ(source.GetTable().GetRecordCount(), kept);
+        EXPECT_EQ(ShapeRecords(source).size(), static_cast<size_t>(kept));
+        ui.messages.clear();
+        EXPECT_FALSE(source.AppendShape(Shape("7 7, 8 8"), true));
+        EXPECT_FALSE(source.ReplaceShape(Shape("7 7, 8 8"), 0));
+        EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1044, 1044}));
+        source.Close();
+        EXPECT_EQ(FileBytes(dir.Path(), names), files);
+        EXPECT_EQ(DbfOpen(path)->RecordCount(), 20);
+    }
+}
+
 TEST(GdbSource, AHeldWriteThatFailsLeavesTheFilesAsTheyWere)
 {
     CTempDir dir;
@@ -1064,6 +1237,45 @@ TEST(GdbSource, APackWhoseRenameFailsLeavesTheLayerAsItWas)
     }
 }
 
+TEST(GdbSource, APackWhoseWriteFailsLeavesTheLayerAsItWas)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    const std::vector<std::string> before = PackedFiles(dir);
+    // Every write to a work file fails in turn, the last ones, where the
+    // held records go out, included.
+    const auto workFile = [](const std::string& name) { return name[0] == '~'; };
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        bool packed = false, failed = false;
+        {
+            const CFailingWrite write(workFile, failing);
+            packed = source.Pack();
+            failed = write.Failed();
+        }
+        if (!failed) {
+            EXPECT_GT(failing, 3);
+            EXPECT_TRUE(packed);
+            EXPECT_TRUE(ui.messages.empty());
+            ASSERT_TRUE(source.Open(path));
+            EXPECT_EQ(source.GetTable().GetRecordCount(), 2);
+            break;
+        }
+        // The layer tells the user (1041).
+        EXPECT_FALSE(packed);
+        EXPECT_EQ(source.GetError(), CFeatureSource::kWriteError);
+        EXPECT_EQ(FilesIn(dir.Path()), kPackedNames);
+        EXPECT_EQ(PackedFiles(dir), before);
+        source.Close();
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
+    }
+}
+
 TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
 {
     CTempDir dir;
@@ -1120,9 +1332,7 @@ TEST(GdbSource, AReplacementThatFailsForWantOfSpaceLeavesTheObjectAsItWas)
     for (const std::string& file : files)
         before.push_back(ReadWholeFile(file));
     // The last object, whose block ends the file, replaced by a larger one.
-    std::string larger;
-    for (int i = 0; i < 20; ++i)
-        larger += (i ? ", " : "") + std::to_string(i) + " " + std::to_string(i);
+    const std::string larger = LongLine(20);
     CScriptedUserServices services;
     CChildProcesses children;
     ASSERT_TRUE(children.Start([&] {
@@ -1263,6 +1473,50 @@ TEST(GdbSource, TakingBackAnAppendPutsTheExtentBack)
         if (c.type == CFeatureSource::kPoint && c.othersAppend.empty()) {
             EXPECT_EQ(ReadWholeFile(dir.File("a.vec")), vecBefore);
         }
+    }
+}
+
+TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
+{
+    // A larger shape for the first object: its block, the header, the
+    // record's pointer switched to the block, then the old block put on
+    // the free list and the header again.
+    const std::string larger = LongLine(20);
+    const struct {
+        int failing; // among the writes to the geometry file
+        bool replaced;
+    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        bool replaced = false;
+        {
+            const CFailingWrite write([](const std::string& name) { return name == "l.vec"; }, c.failing);
+            replaced = source.ReplaceShape(Shape(larger), 0);
+            ASSERT_TRUE(write.Failed());
+        }
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(ui.MessageIds(), c.replaced ? std::vector<unsigned>{} : std::vector<unsigned>{1045});
+        EXPECT_EQ(source.GetError(), c.replaced ? CFeatureSource::kNoError : CFeatureSource::kWriteError);
+        source.Close();
+        ASSERT_TRUE(source.Open(path));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(0, shape));
+        EXPECT_EQ(ShapeText(shape), c.replaced ? larger : "0 0, 1 1");
+        ASSERT_TRUE(source.ReadShape(1, shape));
+        EXPECT_EQ(ShapeText(shape), "2 2, 3 3");
+        // The layer takes further writes.
+        ASSERT_TRUE(source.AppendShape(Shape("7 7, 8 8"), true));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(ui.MessageIds(), c.replaced ? std::vector<unsigned>{} : std::vector<unsigned>{1045});
     }
 }
 

@@ -26,6 +26,15 @@ inline std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
+// The bytes of the folder's files of those names, in their order.
+inline std::vector<std::string> FileBytes(const std::string& folder, const std::vector<std::string>& names)
+{
+    std::vector<std::string> bytes;
+    for (const std::string& name : names)
+        bytes.push_back(ReadWholeFile(folder + name));
+    return bytes;
+}
+
 // An ID field and numeric coordinate fields.
 inline std::vector<CDbfFieldInfo> CoordTableFields()
 {

@@ -423,6 +423,58 @@ TEST(LonLatTableSource, APackWhoseRenameFailsLeavesTheTableAsItWas)
     }
 }
 
+TEST(LonLatTableSource, APackWhoseWriteFailsLeavesTheTableAsItWas)
+{
+    CTempDir dir;
+    const std::string path = dir.File("pack.trk");
+    const std::vector<std::string> names = {"pack.FPT", "pack.trk"};
+    const auto tableFiles = [&]() {
+        std::vector<std::string> files;
+        for (const std::string& name : names)
+            files.push_back(ReadWholeFile(dir.File(name)));
+        return files;
+    };
+    MakeTable(path, FieldList({{"NAME", 'C', 10, 0}, {"LON", 'N', 13, 8}, {"LAT", 'N', 13, 8}, {"NOTE", 'M', 10, 0}}),
+              {{"a", "24", "54", "memo of a"}, {"b", "25", "55", "memo of b"}, {"c", "26", "56", "memo of c"}});
+    {
+        CLonLatTableSource source;
+        ASSERT_TRUE(source.Open(path));
+        ASSERT_TRUE(source.DeleteRecord(0));
+    }
+    const std::vector<std::string> before = tableFiles();
+    // Every write to a work file fails in turn, the last ones included.
+    const auto workFile = [](const std::string& name) { return name[0] == '~'; };
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        CScriptedUserServices ui;
+        CLonLatTableSource source;
+        ASSERT_TRUE(source.Open(path));
+        bool packed = false, failed = false;
+        {
+            const CFailingWrite write(workFile, failing);
+            packed = source.Pack();
+            failed = write.Failed();
+        }
+        CDbfTable table;
+        std::string text;
+        if (!failed) {
+            EXPECT_GT(failing, 1);
+            EXPECT_TRUE(packed);
+            EXPECT_TRUE(ui.messages.empty());
+            ASSERT_TRUE(table.Open(path));
+            ASSERT_EQ(table.GetRecordCount(), 2);
+            ASSERT_TRUE(table.GoToRecord(1) && table.GetMemo(3, text));
+            EXPECT_EQ(text, "memo of c");
+            break;
+        }
+        EXPECT_FALSE(packed);
+        EXPECT_EQ(source.GetError(), CFeatureSource::kWriteError);
+        EXPECT_FALSE(ui.messages.empty());
+        EXPECT_EQ(FilesIn(dir.Path()), names);
+        EXPECT_EQ(tableFiles(), before);
+    }
+}
+
 TEST(LonLatTableSource, CreationTakesTheLayoutTheFormatChoiceGives)
 {
     CTempDir dir;

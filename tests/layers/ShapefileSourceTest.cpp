@@ -470,6 +470,51 @@ TEST(ShapefileSource, AnOverwriteWhoseRenameFailsLeavesTheOldFilesAndSaysSo)
     }
 }
 
+TEST(ShapefileSource, AnOverwriteWhoseAttributeWriteFailsLeavesTheOldFiles)
+{
+    CTempDir dir;
+    const std::string path = dir.File("keep.shp");
+    WriteOnePointLayer(path);
+    const std::vector<std::string> names = FilesIn(dir.Path());
+    const std::vector<std::string> before = FileBytes(dir.Path(), names);
+    // Each write to the new table fails in turn: the blank record of an
+    // append, or the record its caller fills in afterwards.
+    for (int failing = 0;; ++failing) {
+        SCOPED_TRACE(failing);
+        CScriptedUserServices ui;
+        CLayerReader writer;
+        ASSERT_TRUE(writer.CreateSource(path));
+        CFeatureSource& source = *writer.GetSource();
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, nullptr));
+        bool closed = false, failed = false;
+        {
+            const CFailingWrite write([](const std::string& name) { return name == "~keep.dbf"; }, failing);
+            for (int i = 2; i <= 3; ++i) {
+                if (!source.AppendPoint({double(i), double(i)}, false))
+                    break;
+                source.GetTable().SetField(0, "P" + std::to_string(i));
+                source.GetTable().WriteRecord();
+            }
+            closed = writer.Close();
+            failed = write.Failed();
+        }
+        if (!failed) {
+            EXPECT_GT(failing, 3);
+            EXPECT_TRUE(closed);
+            EXPECT_TRUE(ui.messages.empty());
+            CShapefileSource reader;
+            ASSERT_TRUE(reader.Open(path));
+            EXPECT_EQ(reader.GetTable().GetRecordCount(), 2);
+            EXPECT_EQ(NameOf(reader, 1), "P3");
+            break;
+        }
+        EXPECT_FALSE(closed);
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1045});
+        EXPECT_EQ(FilesIn(dir.Path()), names);
+        EXPECT_EQ(FileBytes(dir.Path(), names), before);
+    }
+}
+
 TEST(ShapefileSource, AnOverwriteWaitsForAnotherProgramToLetGoOfTheLayer)
 {
     // The other program would go on appending to files that lost their names.
@@ -477,9 +522,7 @@ TEST(ShapefileSource, AnOverwriteWaitsForAnotherProgramToLetGoOfTheLayer)
     const std::string path = dir.File("keep.shp");
     WriteOnePointLayer(path);
     const std::vector<std::string> names = FilesIn(dir.Path());
-    std::vector<std::string> before;
-    for (const std::string& name : names)
-        before.push_back(ReadWholeFile(dir.File(name)));
+    const std::vector<std::string> before = FileBytes(dir.Path(), names);
     const auto overwrite = [&]() {
         CLayerReader writer;
         return writer.CreateSource(path) && writer.GetSource()->Create(path, CFeatureSource::kPoint, nullptr) &&

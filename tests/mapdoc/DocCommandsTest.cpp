@@ -133,7 +133,7 @@ TEST_F(DocCommandsTest, NewLayersTakeTheProposalsInTurnAndRefuseFilesThatExist)
     WriteWholeFile(dir.File("notes.gdb"), "keep");
     WriteWholeFile(dir.File("people.dbf"), "keep");
     const Case cases[] = {
-        {dir.File("Layer1.gdb"), 1074},
+        {dir.File("Layer1.gdb"), 1144}, // a layer of the map uses it
         {dir.File("notes.gdb"), 1074},
         {dir.File("people.gdb"), 1074}, // its table would be the other file
         {dir.File("people.shp"), 1074},
@@ -175,7 +175,7 @@ TEST_F(DocCommandsTest, AConfirmedReplaceTakesTheDataFileWithItsCompanionsOnlyOn
         unsigned message; // 0: the layer is made
     };
     const Case cases[] = {
-        {"Layer1.gdb", 1074}, // an open map's data, whatever the user said
+        {"Layer1.gdb", 1144}, // an open map's data, whatever the user said
         {"people.gdb", 1074}, // its table alone is no one's to replace
         {"old.gdb", 0},
     };
@@ -672,7 +672,7 @@ TEST_F(DocImportTest, AnAsciiGridBecomesATerrainLayer)
     chosenPath = dir.File("Terrain.rmp");
     const std::string first = ReadWholeFile(chosenPath);
     EXPECT_EQ(commands.ImportLayer(dir.File("dem.asc"), 8), CDocCommands::kNothing);
-    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1074});
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1144});
     EXPECT_EQ(ReadWholeFile(chosenPath), first);
     // Elevation models are offered.
     EXPECT_EQ(offeredFileForms.back(), std::make_pair(false, true));
@@ -682,7 +682,7 @@ TEST_F(DocImportTest, AnAsciiGridBecomesATerrainLayer)
     confirmReplace = true;
     user.messages.clear();
     EXPECT_EQ(commands.ImportLayer(dir.File("dem.asc"), 8), CDocCommands::kNothing);
-    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1074});
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1144});
     WriteWholeFile(dir.File("other.rmp"), "old grid");
     chosenPath = dir.File("other.rmp");
     EXPECT_EQ(commands.ImportLayer(dir.File("dem.asc"), 8), CDocCommands::kDone);
@@ -814,7 +814,7 @@ TEST_F(DocCommandsTest, WaypointLayersAreNamedByTimeWithLithuanianAliases)
 
     // The same file again is refused, the first layer's data kept.
     EXPECT_FALSE(commands.CreateWaypointsLayer("Again", dir.File("Waypoints.dbf")));
-    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1074});
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1144});
     const int asked = coordinates.formatsAsked;
     CLayer* track = commands.CreateWaypointsLayer("Route", dir.File("route.trk"));
     ASSERT_TRUE(track);

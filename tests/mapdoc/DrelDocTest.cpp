@@ -434,28 +434,33 @@ TEST(DrelDoc, ANewLayersFileMayNotWriteOverWhatAnOpenMapHolds)
     other.AddLayer(std::make_unique<CLayer>("Upės", "/maps/other/rivers.shp", CLayer::kLine), false);
     host.openMaps = {&own, &other};
 
+    // Refused with what uses the file: the layer named, or the map.
     struct Case {
         const char* path;
-        bool allowed;
+        unsigned message; // 0: allowed
+        const char* layer;
     };
     const Case cases[] = {
-        {"/maps/streets.gdb", false},         // the layer's own data file
-        {"/maps/STREETS.dbf", false},         // its table, another letter case
-        {"/maps/other/rivers.gdb", false},    // a new GDB layer would write the Shapefile's table
-        {"/maps/sheets/b.dbf", false},        // a file of a layer made of many files
-        {"/maps/town.map", false},            // a map file
-        {"/maps/other/region.ini", false},    // a map's settings file
-        {"/maps/town.gdb", true},             // beside the map, its own title
-        {"/maps/streets2.gdb", true},
-        {"/maps/other/streets.gdb", true},    // another folder
+        {"/maps/streets.gdb", 1144, "Gatvės"},   // the layer's own data file
+        {"/maps/STREETS.dbf", 1144, "Gatvės"},   // its table, another letter case
+        {"/maps/other/rivers.gdb", 1144, "Upės"}, // a new GDB layer would write the Shapefile's table
+        {"/maps/sheets/b.dbf", 1144, "Lapai"},   // a file of a layer made of many files
+        {"/maps/town.map", 1145, ""},            // a map file
+        {"/maps/other/region.ini", 1145, ""},    // a map's settings file
+        {"/maps/town.gdb", 0, ""},               // beside the map, its own title
+        {"/maps/streets2.gdb", 0, ""},
+        {"/maps/other/streets.gdb", 0, ""},      // another folder
     };
     for (const Case& c : cases) {
         user.messages.clear();
-        EXPECT_EQ(own.CheckNewLayerPath(c.path), c.allowed) << c.path;
-        if (c.allowed)
-            EXPECT_TRUE(user.messages.empty()) << c.path;
-        else
-            EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1074}) << c.path;
+        EXPECT_EQ(own.CheckNewLayerPath(c.path), c.message == 0) << c.path;
+        EXPECT_EQ(user.MessageIds(), c.message ? std::vector<unsigned>{c.message} : std::vector<unsigned>{}) << c.path;
+        if (c.message) {
+            EXPECT_NE(user.messages[0].text.find(std::string("\"") + c.path + "\""), std::string::npos);
+        }
+        if (*c.layer) {
+            EXPECT_NE(user.messages[0].text.find(std::string("\"") + c.layer + "\""), std::string::npos);
+        }
     }
     // Without a host's list the document knows only itself.
     host.openMaps.clear();

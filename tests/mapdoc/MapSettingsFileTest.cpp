@@ -1,6 +1,7 @@
 #include "mapdoc/DrelDoc.h"
 
 #include "core/CoordConverter.h"
+#include "core/FileUtil.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/Path.h"
@@ -393,6 +394,45 @@ TEST(MapSettingsFile, AFailedSaveLeavesTheMapAndItsSettingsWhole)
     EXPECT_FALSE(second.OnSaveDocument(map2));
     EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{1028}));
     EXPECT_EQ(ReadWholeFile(map2), oldMap);
+}
+
+TEST(MapSettingsFile, AMapInAFolderThatTakesNoNewFileIsNotSavedAndTheUserHearsWhy)
+{
+    CScriptedUserServices user;
+    CTempDir dir;
+    const std::string folder = dir.File("maps");
+    ASSERT_TRUE(MakeFolder(folder));
+    const std::string map = folder + "/Vilnius.map", ini = folder + "/Vilnius.ini";
+    WriteWholeFile(map, ReadWholeFile(TestDataFolder() + "map_every_record.map"));
+    WriteWholeFile(ini, ReadWholeFile(TestDataFolder() + "map_every_setting.ini"));
+    const std::string oldMap = ReadWholeFile(map), oldIni = ReadWholeFile(ini);
+    CDrelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(map));
+    doc.Settings().name = "Kitas";
+
+    // The user may write the map and its settings, not the folder. The
+    // superuser writes in any folder: the save is made by another user.
+    const bool superuser = ::geteuid() == 0;
+    constexpr uid_t kOtherUser = 65534;
+    if (superuser) {
+        ASSERT_EQ(::chmod(ResolvePath(dir.Path()).c_str(), 0755), 0);
+        for (const std::string& file : {map, ini})
+            ASSERT_EQ(::chown(ResolvePath(file).c_str(), kOtherUser, kOtherUser), 0);
+    } else {
+        ASSERT_EQ(::chmod(ResolvePath(folder).c_str(), 0555), 0);
+    }
+    CChildProcesses child;
+    ASSERT_TRUE(child.Start([&] {
+        if (superuser && (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0))
+            return false;
+        return !doc.OnSaveDocument(map) && user.MessageIds() == std::vector<unsigned>{1146} &&
+               user.messages[0].text.find("\"" + ResolvePath(folder) + "\"") != std::string::npos;
+    }));
+    EXPECT_TRUE(child.WaitAll());
+    ASSERT_EQ(::chmod(ResolvePath(folder).c_str(), 0755), 0);
+    EXPECT_EQ(ReadWholeFile(map), oldMap);
+    EXPECT_EQ(ReadWholeFile(ini), oldIni);
+    EXPECT_EQ(FindMatchingFiles(folder + "/*").size(), 2u);
 }
 
 TEST(MapSettingsFile, AMapKeepsItsProtectionWhenSaved)

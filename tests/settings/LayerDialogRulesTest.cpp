@@ -74,9 +74,9 @@ TEST(LayerDialogRules, ANewLayerNeedsAFreeNameAndAFileNoOpenMapHolds)
         {"New", "new.gdb", {}, ENewLayerRefusal::kNone, {}, dir.File("new.gdb"), false},
         {"New", dir.File("sub/x.shp"), {}, ENewLayerRefusal::kNone, {}, dir.File("sub/x.shp"), false},
         // An open map's data and the map itself: refused before any question.
-        {"New", "roads.gdb", {}, ENewLayerRefusal::kFile, {1074}, dir.File("roads.gdb"), false},
-        {"New", "ROADS.dbf", {}, ENewLayerRefusal::kFile, {1074}, dir.File("ROADS.dbf"), false},
-        {"New", "town.map", {}, ENewLayerRefusal::kFile, {1074}, dir.File("town.map"), false},
+        {"New", "roads.gdb", {}, ENewLayerRefusal::kFile, {1144}, dir.File("roads.gdb"), false},
+        {"New", "ROADS.dbf", {}, ENewLayerRefusal::kFile, {1144}, dir.File("ROADS.dbf"), false},
+        {"New", "town.map", {}, ENewLayerRefusal::kFile, {1145}, dir.File("town.map"), false},
         // A file there: asked.
         {"New", "old.gdb", {IDNO}, ENewLayerRefusal::kFile, {2000}, dir.File("old.gdb"), false},
         {"New", "old.gdb", {IDYES}, ENewLayerRefusal::kNone, {2000}, dir.File("old.gdb"), true},

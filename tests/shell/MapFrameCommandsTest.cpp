@@ -372,8 +372,8 @@ TEST_F(MapFrameNewLayerTest, AFileOfAnOpenLayerOrOfTheWrongKindIsRefused)
         unsigned message;
     };
     const Case cases[] = {
-        {dir.File("buildings.gdb"), true, 1074}, // the example's own data
-        {dir.File("buildings.dbf"), true, 1074}, // its table
+        {dir.File("buildings.gdb"), true, 1144}, // the example's own data
+        {dir.File("buildings.dbf"), true, 1144}, // its table
         {dir.File("old.gdb"), false, 1074},      // a file there, not to be replaced
         {dir.File("streets.gdb"), false, 0},     // free: made
         {dir.File("houses.trk"), false, 1088},   // a track file for an area layer

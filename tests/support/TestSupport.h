@@ -86,6 +86,35 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// One write fails as on a failing disk (EIO), for the object's lifetime:
+// the write numbered failing (from 0) among those this process makes to
+// files whose names the test picks. A failing of -1 fails none and only counts.
+class CFailingWrite {
+public:
+    CFailingWrite(std::function<bool(const std::string& fileName)> picks, int failing)
+    {
+        SetWriteCheckForTesting([this, picks = std::move(picks), failing](const std::string& path, int64_t, size_t) {
+            const size_t slash = path.find_last_of('/');
+            if (!picks(slash == std::string::npos ? path : path.substr(slash + 1)))
+                return true;
+            const bool fails = m_writes++ == failing;
+            m_failed = m_failed || fails;
+            return !fails;
+        });
+    }
+    ~CFailingWrite() { SetWriteCheckForTesting(nullptr); }
+    CFailingWrite(const CFailingWrite&) = delete;
+    CFailingWrite& operator=(const CFailingWrite&) = delete;
+
+    // Whether the chosen write came and failed.
+    bool Failed() const { return m_failed; }
+    int Writes() const { return m_writes; }
+
+private:
+    int m_writes = 0;
+    bool m_failed = false;
+};
+
 // Locks tried so many times, so far apart, for the object's lifetime; the
 // policy comes back however the test ends.
 class CLockRetries {

@@ -194,7 +194,7 @@ TEST_F(LayerDialogsTest, OkRefusesATakenNameAnOpenMapsFileAndAFileNotToBeReplace
     };
     const Case cases[] = {
         {"Keliai", "new.gdb", {}, {1001}, 1004},
-        {"Naujas", "KELIAI.dbf", {}, {1074}, 1005}, // refused before any question
+        {"Naujas", "KELIAI.dbf", {}, {1144}, 1005}, // refused before any question
         {"Naujas", "old.gdb", {IDNO}, {2000}, 1005},
         {"Naujas", "old.gdb", {IDYES}, {2000}, 0},
     };

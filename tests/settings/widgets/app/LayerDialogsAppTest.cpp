@@ -174,7 +174,8 @@ TEST_F(LayerDialogsAppTest, ANewLayerOnAnOpenLayersFileIsRefusedAndTheFileKept)
                   EXPECT_TRUE(dialog.isVisible());
               });
     ASSERT_EQ(shown.size(), 1u) << "refused before the question";
-    EXPECT_EQ(shown[0], "Failas \"" + town.File("gatves.gdb") + "\" jau yra.");
+    EXPECT_EQ(Cp1257ToUtf8(shown[0]),
+              "Failo \"" + town.File("gatves.gdb") + "\" negalima perrašyti: jį naudoja žemėlapio sluoksnis \"Gatvės\".");
     EXPECT_EQ(child->GetMapDocument().Layers().GetSize(), count);
     for (size_t i = 0; i < files.size(); ++i)
         EXPECT_EQ(ReadWholeFile(town.File(files[i])), before[i]) << files[i];
