@@ -1348,7 +1348,7 @@ bool CGdbSource::Pack()
     };
     if (held < std::size(files)) {
         share();
-        AppMessageBox(1054);
+        ShowLockFailure(files[held]->LockRefusal());
         SetError(kWriteError);
         return false;
     }
@@ -1383,12 +1383,10 @@ bool CGdbSource::Pack()
     if (!index.empty() && PathExists(index))
         replacement.Remove(index);
     if (!copied || !replacement.Commit()) {
-        for (const std::string& file : workFiles)
-            if (PathExists(file))
-                RemoveFile(file);
+        replacement.Discard();
         share();
         if (copied)
-            AppMessageBoxArg(1027, replacement.GetFailedPath());
+            replacement.ShowFailure();
         if (GetError() == kNoError)
             SetError(kWriteError);
         return false;

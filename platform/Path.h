@@ -50,9 +50,13 @@ bool IsWriteProtected(std::string_view storedPath);
 // The file a write to the path reaches: a symbolic link followed to its
 // target (which need not exist yet), else the path resolved. Linux form.
 std::string ResolveWriteTarget(std::string_view storedPath);
+// The same for a path in Linux form.
+std::string ResolveWriteTargetNative(std::string nativePath);
 bool RemoveFile(std::string_view storedPath);
 // Renames, replacing an existing target atomically.
 bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath);
+// The same for paths in Linux form, taken as they are; errno tells a failure.
+bool RenameNative(const std::string& fromNativePath, const std::string& toNativePath);
 // Forces the folder holding the file (Linux form) to the disk, so that the
 // renames and new names in it survive a crash; false when it could not.
 bool SyncFolderOf(const std::string& nativePath);

@@ -8,6 +8,8 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,4 +91,9 @@ bool OpenUrlWithDefaultProgram(const std::string& url)
 std::string SystemErrorText(int error)
 {
     return Utf8ToCp1257(std::strerror(error));
+}
+
+bool IsProcessGone(long processId)
+{
+    return processId > 0 && processId <= INT_MAX && ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
 }
