@@ -224,11 +224,13 @@ TEST(FileReplacement, AReplacementOfFilesOfTwoNamesIsPutRightFromEitherOfThem)
 
 namespace {
 
-// The journal's fields, as the test tampers with them.
+// The journal's fields, as the test tampers with them; read past the
+// program's streams, which would put the replacement right.
 std::vector<std::string> JournalFields(const std::string& path)
 {
     std::vector<std::string> fields;
-    const std::string text = ReadWholeFile(path);
+    std::ifstream in(ResolvePath(path), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
     size_t start = 0;
     for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
         fields.push_back(text.substr(start, end - start));
@@ -261,8 +263,11 @@ TEST(FileReplacement, ACommitWhoseUndoFailsKeepsItsJournalAndTheOldFilesComeBack
     for (const bool removedByHand : {false, true}) {
         SCOPED_TRACE(removedByHand);
         Prepare(dir);
-        // a.dat takes no file: neither the written one nor, putting it back, the old one.
-        SetRenameCheckForTesting([](std::string_view, std::string_view to) { return !to.ends_with("/a.dat"); });
+        // a.dat takes no file: neither the written one nor, putting it
+        // back, the old one; nor does the removed a.old come back.
+        SetRenameCheckForTesting([](std::string_view, std::string_view to) {
+            return !to.ends_with("/a.dat") && !to.ends_with("/a.old");
+        });
         CFileReplacement r = Replacement(dir);
         EXPECT_FALSE(r.Commit());
         SetRenameCheckForTesting(nullptr);
@@ -270,7 +275,7 @@ TEST(FileReplacement, ACommitWhoseUndoFailsKeepsItsJournalAndTheOldFilesComeBack
         r.Discard();
         const auto left = Folder(dir);
         ASSERT_TRUE(left.count("a.~replace"));
-        EXPECT_FALSE(left.count("a.dat"));
+        EXPECT_FALSE(left.count("a.dat") || left.count("a.old"));
         for (const char* name : {"w.dat", "w.idx", "w.new"}) {
             EXPECT_EQ(left.at(name), kBefore.at(name)) << name;
             if (removedByHand)
