@@ -532,10 +532,20 @@ CFinish Finish(const CJournal& journal, const std::string& folder)
             finish.file = native;
         }
     };
+    // A removed file's name may take another's old file, kept there.
+    std::map<std::string, Identity> keptAt;
+    for (const CJournal::CEntry& e : journal.entries)
+        if (!e.keep.empty())
+            keptAt[e.keep] = e.old;
+    const auto lookAtTarget = [&](const CJournal::CEntry& e) {
+        return Look(at(e.to), e.from.empty() ? keptAt[e.to] : e.written, e.old);
+    };
     bool forward = true;
     for (const CJournal::CEntry& e : journal.entries) {
-        const CFound target = Look(at(e.to), e.written, e.old);
-        if (e.from.empty() ? target.old || !target.nothing : !target.written)
+        const CFound target = lookAtTarget(e);
+        // A removed file is gone, or its name holds the file kept there
+        // (its bytes may be the removed one's too).
+        if (e.from.empty() ? !target.nothing && !target.written : !target.written)
             forward = false;
     }
     struct CMove {
@@ -543,7 +553,7 @@ CFinish Finish(const CJournal& journal, const std::string& folder)
     };
     std::vector<CMove> moves;
     for (const CJournal::CEntry& e : journal.entries) {
-        const CFound target = Look(at(e.to), e.written, e.old);
+        const CFound target = lookAtTarget(e);
         const CFound backup = e.backup.empty() ? CFound{true} : Look(at(e.backup), std::string(), e.old);
         if (backup.Other())
             refuse(at(e.backup));
@@ -558,7 +568,7 @@ CFinish Finish(const CJournal& journal, const std::string& folder)
                 moves.push_back({at(e.backup), at(e.keep)});
             else if (!(backup.nothing && (kept.old || (kept.nothing && target.old))))
                 refuse(at(e.keep));
-        } else if (target.Other()) {
+        } else if (target.Other() || (e.from.empty() && target.written && !target.old)) {
             refuse(at(e.to));
         } else if (backup.old) {
             if (!target.written && !target.nothing)
