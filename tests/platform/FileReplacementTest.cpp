@@ -637,3 +637,47 @@ TEST(FileReplacement, JournalsHalfWrittenByProgramsThatAreGoneAreRemovedByTheNex
     EXPECT_TRUE(Folder(dir).count(living));
     EXPECT_TRUE(writing.Release());
 }
+
+TEST(FileReplacement, AChangeThatWritesTheBytesAlreadyThereIsPutRightAfterAKillAtEveryRename)
+{
+    CTempDir dir;
+    // A pack that found nothing to drop writes the same bytes again; the
+    // kept copies of an earlier change hold them too.
+    const std::map<std::string, std::string> before = {{"t.dbf", "table"}, {"t.fpt", "memo"}, {"t.~db", "table"},
+                                                       {"t.~fp", "memo"}, {"~t.dbf", "table 2"}, {"~t.fpt", "memo"}};
+    for (int killedAt = 0;; ++killedAt) {
+        SCOPED_TRACE(killedAt);
+        ASSERT_LT(killedAt, 20);
+        for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+            std::filesystem::remove(entry.path());
+        for (const auto& [name, bytes] : before)
+            WriteWholeFile(dir.File(name), bytes);
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&dir, killedAt] {
+            int done = 0;
+            SetRenameCheckForTesting([&done, killedAt](std::string_view, std::string_view) {
+                if (done++ == killedAt)
+                    ::_exit(0);
+                return true;
+            });
+            CFileReplacement r;
+            r.Replace(dir.File("~t.dbf"), dir.File("t.dbf"), dir.File("t.~db"));
+            r.Replace(dir.File("~t.fpt"), dir.File("t.fpt"), dir.File("t.~fp"));
+            return !r.Commit(); // a whole commit ends the steps
+        }));
+        const bool killed = child.WaitAll();
+        CScriptedUserServices ui;
+        EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("t.dbf")));
+        EXPECT_TRUE(ui.messages.empty());
+        const auto files = Without(Folder(dir), {"~t.dbf", "~t.fpt"});
+        EXPECT_EQ(files.at("t.fpt"), "memo");
+        EXPECT_EQ(files.at("t.~fp"), "memo");
+        EXPECT_EQ(files.size(), 4u);
+        if (files.at("t.dbf") == "table 2")
+            EXPECT_EQ(files.at("t.~db"), "table");
+        else
+            EXPECT_EQ(files, Without(before, {"~t.dbf", "~t.fpt"}));
+        if (!killed)
+            break;
+    }
+}
