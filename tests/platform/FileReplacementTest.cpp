@@ -681,3 +681,12 @@ TEST(FileReplacement, AChangeThatWritesTheBytesAlreadyThereIsPutRightAfterAKillA
             break;
     }
 }
+
+TEST(FileReplacement, AFileThatOnlyStandsAsideIsFoundBesideItsSiblings)
+{
+    CTempDir dir;
+    Prepare(dir);
+    ASSERT_TRUE(KilledInCommitAfter(3, [&dir] { Replacement(dir).Commit(); }));
+    EXPECT_EQ(FindSiblingByExtension(dir.File("a.new"), "idx"), dir.File("A.IDX"));
+    EXPECT_EQ(Folder(dir), Undone(3));
+}
