@@ -1210,6 +1210,31 @@ TEST(GdbSource, ANewerLayerCopiedOverAPackKilledMidwayStaysAsItIs)
     }
 }
 
+TEST(GdbSource, APackOfLinkedFilesPacksTheirTargetsAndKeepsTheLinks)
+{
+    CTempDir dir, store;
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(store.File("l.gdb")));
+    RemoveFile(store.File("l.spx"));
+    for (const char* name : {"l.gdb", "l.vec", "l.dbf", "l.FPT"})
+        ASSERT_EQ(::symlink(ResolvePath(store.File(name)).c_str(), ResolvePath(dir.File(name)).c_str()), 0);
+    CScriptedUserServices ui;
+    {
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(dir.File("l.gdb")));
+        ASSERT_TRUE(source.Pack());
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    for (const char* name : {"l.gdb", "l.vec", "l.dbf", "l.FPT"})
+        EXPECT_TRUE(std::filesystem::is_symlink(ResolvePath(dir.File(name)))) << name;
+    EXPECT_EQ(FilesIn(store.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
+    CGdbSource packed;
+    ASSERT_TRUE(packed.Open(store.File("l.gdb")));
+    EXPECT_EQ(packed.GetTable().GetRecordCount(), 2);
+    std::string note;
+    ASSERT_TRUE(packed.GetRecordTable(1) && packed.GetTable().GetMemo(1, note));
+    EXPECT_EQ(note, "memo text 2");
+}
+
 TEST(GdbSource, AReplacementThatFailsForWantOfSpaceLeavesTheObjectAsItWas)
 {
     CTempDir dir;
