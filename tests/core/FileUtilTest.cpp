@@ -194,6 +194,15 @@ TEST(FileUtil, GuardedWritesReportThroughMessages)
     EXPECT_TRUE(UnlockFileForWrite(*a));
     EXPECT_TRUE(LockFileForWrite(*b));
     EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1044, 1054}));
+
+    // A file system that refuses the lock is no other program to wait for.
+    ui.messages.clear();
+    CLockRefusal refusal(ENOLCK);
+    EXPECT_FALSE(LockFileForWrite(*a));
+    EXPECT_EQ(refusal.attempts, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].helpId, 1054u);
+    EXPECT_NE(ui.messages[0].text.find(SystemErrorText(ENOLCK)), std::string::npos);
 }
 
 TEST(FileUtil, ProgramPathsAndNamedRecords)
@@ -215,26 +224,4 @@ TEST(FileUtil, ProgramPathsAndNamedRecords)
     ASSERT_EQ(b.GetSize(), 2);
     EXPECT_EQ(b[1].name, "PAV");
     EXPECT_EQ(b[1].data[0], 7);
-}
-
-TEST(FileUtil, AWriteWhereTheFileSystemRefusesLocksIsToldSoAtOnce)
-{
-    CScriptedUserServices ui;
-    CTempDir dir;
-    const std::string path = dir.File("t.dbf");
-    WriteWholeFile(path, "0123456789");
-    auto file = CFileStream::Open(path, FileMode::ReadWrite);
-    ASSERT_TRUE(file);
-    const CLockRetries tries(3);
-    int attempts = 0;
-    SetLockCheckForTesting([&attempts] {
-        ++attempts;
-        return ENOLCK;
-    });
-    EXPECT_FALSE(LockFileForWrite(*file));
-    SetLockCheckForTesting(nullptr);
-    EXPECT_EQ(attempts, 1);
-    ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_NE(ui.messages[0].helpId, 1054u) << "no other program holds it";
-    EXPECT_NE(ui.messages[0].text.find(SystemErrorText(ENOLCK)), std::string::npos);
 }

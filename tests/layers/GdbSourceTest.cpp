@@ -1107,6 +1107,18 @@ TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
     }
 }
 
+namespace {
+
+// A cleaner takes a pack's work files for litter.
+void RemoveWorkFiles(const CTempDir& dir)
+{
+    for (const std::string& name : FilesIn(dir.Path()))
+        if (name[0] == '~')
+            RemoveFile(dir.File(name));
+}
+
+} // namespace
+
 TEST(GdbSource, APackWhoseUndoFailsTooLosesNoFileOfTheLayer)
 {
     CTempDir dir;
@@ -1126,10 +1138,7 @@ TEST(GdbSource, APackWhoseUndoFailsTooLosesNoFileOfTheLayer)
         EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
         EXPECT_FALSE(PathExists(path));
     }
-    // A cleaner takes the work files for litter.
-    for (const std::string& name : FilesIn(dir.Path()))
-        if (name[0] == '~')
-            RemoveFile(dir.File(name));
+    RemoveWorkFiles(dir);
     CScriptedUserServices ui;
     CGdbSource source;
     ASSERT_TRUE(source.Open(path));
@@ -1153,9 +1162,7 @@ TEST(GdbSource, APackKilledBeforeItsFirstRenameInComesBackWithoutItsWorkFiles)
         if (source.Open(path))
             source.Pack();
     }));
-    for (const std::string& name : FilesIn(dir.Path()))
-        if (name[0] == '~')
-            RemoveFile(dir.File(name));
+    RemoveWorkFiles(dir);
     CScriptedUserServices ui;
     CGdbSource source;
     ASSERT_TRUE(source.Open(path));

@@ -92,28 +92,73 @@ TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpe
     }
 }
 
-TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
-{
-    CTempDir dir;
-    for (int renames : {0, 2, 4, kRenames}) {
-        SCOPED_TRACE(renames);
-        Prepare(dir);
-        int stopped[2], go[2];
-        ASSERT_EQ(::pipe(stopped), 0);
-        ASSERT_EQ(::pipe(go), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetCommitHookForTesting([&](int done) {
+namespace {
+
+// The commit of Replacement(dir) in another program, which stops before
+// its rename after the given number and goes on at Go.
+class CStoppedCommit {
+public:
+    ~CStoppedCommit()
+    {
+        Go();
+        Ended();
+    }
+    // False when no program stopped so.
+    bool Start(const CTempDir& dir, int renames)
+    {
+        if (::pipe(m_stopped) != 0 || ::pipe(m_go) != 0)
+            return false;
+        m_child = ::fork();
+        if (m_child == 0) {
+            SetCommitHookForTesting([this, renames](int done) {
                 char c = 0;
-                if (done == renames && (::write(stopped[1], "s", 1) != 1 || ::read(go[0], &c, 1) != 1))
+                if (done == renames && (::write(m_stopped[1], "s", 1) != 1 || ::read(m_go[0], &c, 1) != 1))
                     ::_exit(2);
             });
             CFileReplacement r = Replacement(dir);
             ::_exit(r.Commit() ? 0 : 1);
         }
         char c = 0;
-        ASSERT_EQ(::read(stopped[0], &c, 1), 1);
+        return m_child > 0 && ::read(m_stopped[0], &c, 1) == 1;
+    }
+    void Go()
+    {
+        if (m_go[1] >= 0 && ::write(m_go[1], "g", 1) == 1) {
+            ::close(m_go[1]);
+            m_go[1] = -1;
+        }
+    }
+    // Waits for the program; true when its commit was made.
+    bool Ended()
+    {
+        int status = -1;
+        const bool ended = m_child > 0 && ::waitpid(m_child, &status, 0) == m_child && WIFEXITED(status) &&
+                           WEXITSTATUS(status) == 0;
+        m_child = -1;
+        for (int* fd : {&m_stopped[0], &m_stopped[1], &m_go[0], &m_go[1]})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+        return ended;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_stopped[2] = {-1, -1};
+    int m_go[2] = {-1, -1};
+};
+
+} // namespace
+
+TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
+{
+    CTempDir dir;
+    for (int renames : {0, 2, 4, kRenames}) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        CStoppedCommit other;
+        ASSERT_TRUE(other.Start(dir, renames));
         const auto during = Folder(dir);
         EXPECT_EQ(RecoverInterruptedReplacementNative(ResolvePath(dir.File("a.dat"))), ERecovery::kBusy);
         {
@@ -125,12 +170,8 @@ TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
             EXPECT_FALSE(ui.messages.empty());
         }
         EXPECT_EQ(Folder(dir), during);
-        ASSERT_EQ(::write(go[1], "g", 1), 1);
-        int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        for (int fd : {stopped[0], stopped[1], go[0], go[1]})
-            ::close(fd);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        other.Go();
+        EXPECT_TRUE(other.Ended());
         EXPECT_EQ(Folder(dir), kAfter);
     }
 }
@@ -488,45 +529,27 @@ TEST(FileReplacement, AnOpenMeetingACommitOfAnotherProgramWaitsForIt)
     for (int renames : {0, 2, 4, 5, kRenames}) {
         SCOPED_TRACE(renames);
         Prepare(dir);
-        int stopped[2], go[2];
-        ASSERT_EQ(::pipe(stopped), 0);
-        ASSERT_EQ(::pipe(go), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetCommitHookForTesting([&](int done) {
-                char c = 0;
-                if (done == renames && (::write(stopped[1], "s", 1) != 1 || ::read(go[0], &c, 1) != 1))
-                    ::_exit(2);
-            });
-            CFileReplacement r = Replacement(dir);
-            ::_exit(r.Commit() ? 0 : 1);
-        }
-        char c = 0;
-        ASSERT_EQ(::read(stopped[0], &c, 1), 1);
+        CStoppedCommit other;
+        ASSERT_TRUE(other.Start(dir, renames));
         ASSERT_EQ(RecoverInterruptedReplacementNative(ResolvePath(dir.File("a.dat"))), ERecovery::kBusy);
         // The commit goes on once this program is about to open the file.
         const CPatientLocks patient;
         std::atomic<bool> opening = false;
-        std::thread other([&] {
+        std::thread release([&] {
             while (!opening)
                 std::this_thread::yield();
-            EXPECT_EQ(::write(go[1], "g", 1), 1);
+            other.Go();
         });
         opening = true;
         CScriptedUserServices ui;
         auto stream = CFileStream::Open(dir.File("a.dat"), FileMode::Read);
-        other.join();
+        release.join();
         ASSERT_TRUE(stream);
         std::string text(16, '\0');
         text.resize(stream->Read(text.data(), text.size()));
         EXPECT_EQ(text, "new data");
         EXPECT_TRUE(ui.messages.empty());
-        int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        for (int fd : {stopped[0], stopped[1], go[0], go[1]})
-            ::close(fd);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_TRUE(other.Ended());
         EXPECT_EQ(Folder(dir), kAfter);
     }
 }

@@ -260,19 +260,16 @@ TEST(FileStream, ALockTheFileSystemRefusesIsNotWaitedForAndSaysWhatIsRefused)
     } cases[] = {{EAGAIN, 5, false}, {EACCES, 5, false}, {ENOLCK, 1, true}, {EINVAL, 1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
-        int attempts = 0;
-        SetLockCheckForTesting([&] {
-            ++attempts;
-            return c.error;
-        });
         CScriptedUserServices ui;
-        EXPECT_FALSE(LockRegionWithRetry(*file, 0, 1));
-        EXPECT_FALSE(HoldFileAlone(*file));
-        // A file system without locks lets everyone share.
-        EXPECT_EQ(HoldFileShared(*file), c.refused);
-        ShowLockFailure(file->LockRefusal());
-        SetLockCheckForTesting(nullptr);
-        EXPECT_EQ(attempts, 3 * c.attempts);
+        {
+            CLockRefusal refusal(c.error);
+            EXPECT_FALSE(LockRegionWithRetry(*file, 0, 1));
+            EXPECT_FALSE(HoldFileAlone(*file));
+            // A file system without locks lets everyone share.
+            EXPECT_EQ(HoldFileShared(*file), c.refused);
+            ShowLockFailure(file->LockRefusal());
+            EXPECT_EQ(refusal.attempts, 3 * c.attempts);
+        }
         EXPECT_EQ(file->LockRefusal(), c.refused ? c.error : 0);
         ASSERT_EQ(ui.messages.size(), 1u);
         if (c.refused) {
