@@ -166,7 +166,7 @@ std::unique_ptr<CFileStream> CFileStream::Open(const std::string& path, FileMode
         // Files a program left half replaced are put right before anyone
         // reads them, and one replacing them now is waited for: the file
         // may be aside for a moment. One begun since the look is met as
-        // a file that went missing.
+        // a file that went missing, and may be over by the next look.
         for (int n = 0; n < kMaxReopens; ++n) {
             if (SettleReplacementNative(native) == ERecovery::kFinished)
                 native = ResolvePath(path);
@@ -177,9 +177,10 @@ std::unique_ptr<CFileStream> CFileStream::Open(const std::string& path, FileMode
             if (stream || failure != ENOENT)
                 break;
             const ERecovery again = RecoverInterruptedReplacementNative(native);
-            if (again != ERecovery::kBusy && again != ERecovery::kFinished)
-                break;
             native = ResolvePath(path);
+            struct stat st;
+            if (again != ERecovery::kBusy && again != ERecovery::kFinished && ::lstat(native.c_str(), &st) != 0)
+                break;
         }
     } else {
         stream = OpenNative(native, mode, error);
