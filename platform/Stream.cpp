@@ -168,7 +168,13 @@ std::unique_ptr<CFileStream> CFileStream::Open(const std::string& path, FileMode
         // may be aside for a moment. One begun since the look is met as
         // a file that went missing, and may be over by the next look.
         for (int n = 0; n < kMaxReopens; ++n) {
-            if (SettleReplacementNative(native) == ERecovery::kFinished)
+            const ERecovery settled = SettleReplacementNative(native);
+            if (settled == ERecovery::kBusy) {
+                if (error)
+                    *error = ETIMEDOUT;
+                return nullptr; // the user was told why
+            }
+            if (settled == ERecovery::kFinished)
                 native = ResolvePath(path);
             int failure = 0;
             stream = OpenNative(native, mode, &failure);

@@ -149,6 +149,8 @@ public:
     CFileStream& operator=(const CFileStream&) = delete;
 
     // Opens the file; on failure returns null and, when given, sets *error to errno.
+    // An existing file that another program is replacing whole is waited
+    // for as locks are; ETIMEDOUT, the user told why, when that takes too long.
     static std::unique_ptr<CFileStream> Open(const std::string& path, FileMode mode, int* error = nullptr);
     // Opens an existing file that other programs share: for reading and
     // writing, else for reading, with the shared hold (HoldFileShared)

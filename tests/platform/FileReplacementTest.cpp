@@ -166,8 +166,12 @@ TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
             const CLockRetries impatient(2);
             CScriptedUserServices ui;
             EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
-            CFileStream::Open(dir.File("a.idx"), FileMode::Read);
-            EXPECT_FALSE(ui.messages.empty());
+            int error = 0;
+            EXPECT_FALSE(CFileStream::Open(dir.File("a.idx"), FileMode::Read, &error));
+            EXPECT_EQ(error, ETIMEDOUT);
+            ASSERT_FALSE(ui.messages.empty());
+            const std::string& said = ui.messages.back().text;
+            EXPECT_TRUE(said.find("a.idx") != std::string::npos || said.find("A.IDX") != std::string::npos) << said;
         }
         EXPECT_EQ(Folder(dir), during);
         other.Go();
