@@ -76,18 +76,6 @@ bool ParseDateTimeText(std::string_view text, double& date)
     return true;
 }
 
-// Gives a new table and its memo file (when memoTemp is not empty) their
-// names as one change, so a failure leaves the old pair as it was.
-bool PutInPlace(const std::string& tableTemp, const std::string& tablePath, const std::string& memoTemp,
-                const std::string& memoPath)
-{
-    CFileReplacement replacement;
-    if (!memoTemp.empty())
-        replacement.Replace(memoTemp, memoPath);
-    replacement.Replace(tableTemp, tablePath);
-    return replacement.Commit();
-}
-
 } // namespace
 
 CDbfTable::CDbfTable() = default;
@@ -669,16 +657,19 @@ bool CDbfTable::SaveAs(const std::string& path, bool allRecords, bool overwrite,
     const bool alone = !done || held.Hold(hasMemo ? std::vector<std::string>{path, memoPath}
                                                   : std::vector<std::string>{path});
     if (!alone)
-        AppMessageBox(1054);
-    done = done && alone && PutInPlace(tempTable, path, hasMemo ? tempMemo : std::string(), memoPath);
-    if (copied && alone && !done)
+        ShowLockFailure(held.LockRefusal());
+    // The new table and its memo file take their names as one change, so
+    // a failure leaves the old pair as it was.
+    CFileReplacement replacement;
+    if (!tempMemo.empty())
+        replacement.Replace(tempMemo, memoPath);
+    if (!tempTable.empty())
+        replacement.Replace(tempTable, path);
+    done = done && alone && replacement.Commit();
+    if (copied && alone && !done && !replacement.FailureTold())
         AppMessageBoxArg(1027, path);
-    if (!done) {
-        if (!tempTable.empty())
-            RemoveFile(tempTable);
-        if (!tempMemo.empty())
-            RemoveFile(tempMemo);
-    }
+    if (!done)
+        replacement.Discard();
     return done;
 }
 

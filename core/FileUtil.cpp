@@ -305,7 +305,7 @@ bool LockFileForWrite(CStream& stream)
 {
     if (LockRegionWithRetry(stream, 0, kLockLength))
         return true;
-    AppMessageBox(1054, MB_OK | MB_ICONWARNING);
+    ShowLockFailure(stream.LockRefusal(), MB_OK | MB_ICONWARNING);
     return false;
 }
 

@@ -62,7 +62,8 @@ bool IsFileReadOnly(std::string_view path);
 // Guarding writes to shared files.
 // False when the stream is writable; else shows message 1044 and returns true.
 bool RefuseIfReadOnly(const CStream& stream);
-// Locks the first 1,000,000,000 bytes, retrying; on failure shows message 1054.
+// Locks the first 1,000,000,000 bytes, retrying; on failure shows message 1054,
+// or says at once that the file system refuses the lock.
 bool LockFileForWrite(CStream& stream);
 // The same lock, tried a few times over a short while and without a
 // message: for readers that only want a writer out of the way for a moment.

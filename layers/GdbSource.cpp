@@ -1454,7 +1454,7 @@ bool CGdbSource::Pack()
     };
     if (held < std::size(files)) {
         share();
-        AppMessageBox(1054);
+        ShowLockFailure(files[held]->LockRefusal());
         SetError(kWriteError);
         return false;
     }
@@ -1496,12 +1496,10 @@ bool CGdbSource::Pack()
     if (!index.empty() && PathExists(index))
         replacement.Remove(index);
     if (!copied || !replacement.Commit()) {
-        for (const std::string& file : workFiles)
-            if (PathExists(file))
-                RemoveFile(file);
+        replacement.Discard();
         share();
         if (copied)
-            AppMessageBoxArg(1027, replacement.GetFailedPath());
+            replacement.ShowFailure();
         if (GetError() == kNoError)
             SetError(kWriteError);
         return false;

@@ -284,10 +284,9 @@ bool CLonLatTableSource::Create(const std::string& path, int type, const CDbfFie
         replacement.Replace(workMemo, MemoPath(path));
     replacement.Replace(work, path);
     if (!replacement.Commit()) {
-        RemoveFile(work);
-        if (hasMemo)
-            RemoveFile(workMemo);
-        AppMessageBoxArg(1027, path);
+        replacement.Discard();
+        if (!replacement.FailureTold())
+            AppMessageBoxArg(1027, path);
         return Fail(kCreateError);
     }
     if (!m_table.Open(path))
@@ -312,17 +311,23 @@ bool CLonLatTableSource::Pack()
     // does not.
     if (!HoldFileAlone(*h.stream)) {
         HoldFileShared(*h.stream);
-        AppMessageBox(1054);
+        ShowLockFailure(h.stream->LockRefusal());
         return Fail(kWriteError);
     }
     const std::string path = m_table.GetPath();
     const std::string memo = h.memo ? h.memo->path : MemoPath(path);
     const std::string work = MakeTildePath(path);
     const std::string workMemo = MemoPath(work);
+    // The table and its memo file as one change, the old index going with
+    // them (it described the records before the pack).
+    CFileReplacement replacement;
+    replacement.Replace(workMemo, memo);
+    replacement.Replace(work, path);
+    const std::string index = GetIndexPath();
+    if (!index.empty() && PathExists(index))
+        replacement.Remove(index);
     const auto giveUp = [&]() {
-        for (const std::string& file : {work, workMemo})
-            if (PathExists(file))
-                RemoveFile(file);
+        replacement.Discard();
         HoldFileShared(*h.stream);
         return Fail(kWriteError);
     };
@@ -339,16 +344,8 @@ bool CLonLatTableSource::Pack()
         SetFilter(filter);
         return giveUp();
     }
-    // The table and its memo file as one change, the old index going with
-    // them (it described the records before the pack).
-    CFileReplacement replacement;
-    replacement.Replace(workMemo, memo);
-    replacement.Replace(work, path);
-    const std::string index = GetIndexPath();
-    if (!index.empty() && PathExists(index))
-        replacement.Remove(index);
     if (!replacement.Commit()) {
-        AppMessageBoxArg(1027, replacement.GetFailedPath());
+        replacement.ShowFailure();
         SetFilter(filter);
         return giveUp();
     }

@@ -108,16 +108,14 @@ void CShapefileSource::FinishCreated()
     // and refuses when it does not. Held in the order the openers take them.
     CFilesHeldAlone held;
     if (done && !held.Hold(targets)) {
-        AppMessageBox(1054);
+        ShowLockFailure(held.LockRefusal());
         done = false;
     }
     if (done && !replacement.Commit()) {
-        AppMessageBoxArg(1027, replacement.GetFailedPath());
+        replacement.ShowFailure();
         done = false;
     }
-    for (const CWorkFile& file : m_workFiles)
-        if (PathExists(file.work))
-            RemoveFile(file.work);
+    replacement.Discard();
     m_workFiles.clear();
     // Told through the error state, which stays after closing.
     if (!done && !HasStoppingError())

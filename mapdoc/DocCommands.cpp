@@ -15,6 +15,7 @@
 #include "mapdoc/MapGps.h"
 #include "mapdoc/ResultFiles.h"
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
@@ -147,6 +148,8 @@ CDocCommands::CDocCommands(CDrelDoc& document, const CDocCommandDialogs& dialogs
 
 bool CheckNewLayerFiles(const CDrelDoc& document, const std::string& path, bool replaceConfirmed)
 {
+    // An old file that a replacement cut short left aside is there still.
+    RecoverInterruptedReplacement(path);
     if (!document.CheckNewLayerPath(path))
         return false;
     // The user agreed to replace the data file, and with it what belongs

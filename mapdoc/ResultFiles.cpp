@@ -4,18 +4,19 @@
 #include "platform/Codepage.h"
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 #include <utility>
 
 namespace {
 
 constexpr int kMaxTitleTries = 1000;
-constexpr int kFileInUse = 1054;
 
 // The files that make up a layer with the data file's extension, beside it.
 std::vector<std::string> CompanionsOf(const std::string& extension)
@@ -41,6 +42,29 @@ void RemoveMatching(const std::string& folder, const std::string& pattern)
         RemoveFile(folder + name);
 }
 
+// The number of the process a file of a temporary title belongs to:
+// "~<title>_<pid>_<n>.<anything>", or "~" before that for its writers'
+// own work files; 0 for any other name.
+long WriterOf(const std::string& name, const std::string& title)
+{
+    const size_t start = name.starts_with("~~") ? 2 : name.starts_with("~") ? 1 : 0;
+    if (start == 0 || name.size() < start + title.size() + 1 ||
+        !EqualsNoCase1257(std::string_view(name).substr(start, title.size()), title) ||
+        name[start + title.size()] != '_')
+        return 0;
+    const std::string_view rest = std::string_view(name).substr(start + title.size() + 1);
+    const size_t pidEnd = rest.find('_');
+    const size_t numberEnd = rest.find('.');
+    const auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 10 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (pidEnd == std::string_view::npos || numberEnd == std::string_view::npos || numberEnd < pidEnd ||
+        !digits(rest.substr(0, pidEnd)) || !digits(rest.substr(pidEnd + 1, numberEnd - pidEnd - 1)))
+        return 0;
+    return std::strtol(std::string(rest.substr(0, pidEnd)).c_str(), nullptr, 10);
+}
+
 } // namespace
 
 CResultFiles::CResultFiles(std::string path) : m_path(std::move(path))
@@ -61,6 +85,8 @@ std::vector<std::string> CResultFiles::LayerFiles(const std::string& path)
 
 std::string CResultFiles::ExistingLayerFile(const std::string& path)
 {
+    // An old file that a replacement cut short left aside is the layer's still.
+    RecoverInterruptedReplacement(path);
     for (const std::string& file : LayerFiles(path))
         if (PathExists(file))
             return file;
@@ -77,6 +103,7 @@ bool CResultFiles::Reserve()
     Discard();
     if (m_title.empty() || m_extension.empty())
         return false;
+    RemoveFilesOfGoneWriters();
     const std::string stem = "~" + m_title + "_" + std::to_string(::getpid()) + "_";
     for (int n = 0; n < kMaxTitleTries; ++n) {
         const std::string title = stem + std::to_string(n);
@@ -152,17 +179,36 @@ bool CResultFiles::Commit()
             targets.push_back(Target(extension));
     CFilesHeldAlone held;
     if (!held.Hold(targets)) {
-        AppMessageBox(kFileInUse);
+        ShowLockFailure(held.LockRefusal());
         Discard();
         return false;
     }
     if (!replacement.Commit()) {
+        // Written files a journal still names stay for it.
+        if (replacement.WrittenFilesNamed()) {
+            RemoveMatching(m_folder, "~" + m_tempTitle + ".*");
+            m_tempTitle.clear();
+            m_writePath.clear();
+        }
         Discard();
         return false;
     }
     m_tempTitle.clear();
     m_writePath.clear();
     return true;
+}
+
+void CResultFiles::RemoveFilesOfGoneWriters() const
+{
+    // Not while a replacement of the layer is left half made: its journal
+    // may name them.
+    if (!RecoverInterruptedReplacement(m_path))
+        return;
+    for (const std::string& name : FindMatchingFiles(m_folder + "~*" + m_title + "_*")) {
+        const long writer = WriterOf(name, m_title);
+        if (writer != 0 && IsProcessGone(writer))
+            RemoveFile(m_folder + name);
+    }
 }
 
 void CResultFiles::Discard()

@@ -43,6 +43,10 @@ public:
     void Discard();
 
 private:
+    // What writers of this title that are gone (killed while they wrote)
+    // left beside the file: no one else would remove it. A live writer's
+    // files stay.
+    void RemoveFilesOfGoneWriters() const;
     // The extensions of the files written, the data file's last.
     std::vector<std::string> WrittenExtensions() const;
     std::string Target(const std::string& extension) const;

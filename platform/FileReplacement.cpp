@@ -1,25 +1,60 @@
 #include "platform/FileReplacement.h"
 
+#include "platform/Codepage.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/Strings.h"
 #include "platform/Stream.h"
+#include "platform/UserServices.h"
 
+#include <QCryptographicHash>
 #include <QString>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
 
 constexpr int kMaxBackupTries = 1000;
 constexpr char kJournalExtension[] = ".~replace";
-constexpr char kJournalMagic[] = "drel-replace 1";
-// A journal is a few paths; anything far larger is no journal of ours.
+constexpr char kJournalMagic[] = "drel-replace 2";
+// A journal is a few names; anything far larger is no journal of ours.
 constexpr off_t kMaxJournalSize = 1 << 20;
+
+constexpr int kCannotCreate = 1027;
+constexpr int kFileInUse = 1054;
+
+// Texts of the code's own (UTF-8); %1 the journal, %2 a file.
+constexpr char kJournalNotTrusted[] =
+    "Šalia failų rastas failų keitimo žurnalas „%1“, kurio ši programa neparašė šio naudotojo vardu arba kurį "
+    "gali keisti ir kiti naudotojai. Pagal jį niekas nekeičiama. Patikrinkite šalia esančius failus ir ištrinkite "
+    "„%1“.";
+constexpr char kJournalUnusable[] =
+    "Failų keitimo žurnalas „%1“ sugadintas arba ne šios programos versijos, todėl pagal jį niekas nekeičiama. "
+    "Patikrinkite šalia esančius failus (senieji failai gali likti vardais, kurie baigiasi „.~<skaičius>_old<"
+    "skaičius>“) ir ištrinkite „%1“.";
+constexpr char kFileChangedSince[] =
+    "Nutrauktas failų keitimas nebaigtas, nes failas „%2“ po to pakeistas kitu arba pašalintas. Failai palikti "
+    "kaip yra. Patikrinkite juos (senieji failai gali likti vardais, kurie baigiasi „.~<skaičius>_old<skaičius>“) "
+    "ir, kai jie tvarkingi, ištrinkite žurnalą „%1“.";
+constexpr char kCannotFinish[] =
+    "Nepavyko užbaigti nutraukto failų keitimo pagal žurnalą „%1“ (%2). Failai palikti kaip yra; kitą kartą "
+    "atveriant failą bus bandoma vėl.";
+constexpr char kStillReplaced[] =
+    "Failą „%2“ vis dar keičia kita programa, todėl jis neatvertas. Pabandykite vėliau.";
+constexpr char kFoldersApart[] =
+    "Failų „%1“ ir „%2“ negalima pakeisti kartu: jie yra skirtinguose aplankuose.";
 
 std::function<void(int)>& CommitHook()
 {
@@ -39,7 +74,46 @@ bool Exists(const std::string& native)
     return ::lstat(native.c_str(), &st) == 0;
 }
 
-// A free name beside the file for it to stand aside under.
+std::string FolderPart(const std::string& native)
+{
+    const size_t slash = native.find_last_of('/');
+    return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
+}
+
+std::string NamePart(const std::string& native)
+{
+    const size_t slash = native.find_last_of('/');
+    return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// The folder of a file by the one name the system gives it, so that two
+// ways to it (a link, "..") are seen as the same folder.
+std::string CanonicalFolderOf(const std::string& native)
+{
+    const std::string folder = FolderPart(native);
+    char* real = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (!real)
+        return folder;
+    std::string canonical(real);
+    std::free(real);
+    if (canonical.empty() || canonical.back() != '/')
+        canonical += '/';
+    return canonical;
+}
+
+// A name of a file within the journal's folder, and nothing more.
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && text.size() <= 10 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Old files stand aside as <name>.~<pid>_old<n>; a journal may move no other.
 std::string BackupName(const std::string& native, const std::set<std::string>& taken)
 {
     const std::string stem = native + ".~" + std::to_string(::getpid()) + "_old";
@@ -50,6 +124,25 @@ std::string BackupName(const std::string& native, const std::set<std::string>& t
     }
     return std::string();
 }
+
+// The helper's own names beside a file: <name>.~<pid><kind><n>.
+bool IsOwnNameOf(const std::string& own, const std::string& name, std::string_view kind)
+{
+    if (!own.starts_with(name + ".~"))
+        return false;
+    const std::string_view rest = std::string_view(own).substr(name.size() + 2);
+    const size_t mark = rest.find(kind);
+    return mark != std::string_view::npos && AllDigits(rest.substr(0, mark)) &&
+           AllDigits(rest.substr(mark + kind.size()));
+}
+
+bool IsBackupNameOf(const std::string& backup, const std::string& name)
+{
+    return IsOwnNameOf(backup, name, "_old");
+}
+
+// A written file of another folder brought beside its target (a link's).
+constexpr char kBroughtKind[] = "_new";
 
 // The journal of the files beside native that share its stem. The stem's
 // letter case is folded: a layer's files may differ in case on disk, and
@@ -68,12 +161,126 @@ std::string JournalPathOf(const std::string& native)
            kJournalExtension;
 }
 
-// What a commit does, in Linux paths, so that a later program can finish it.
+// ------------------------------------------------------------- identities
+
+// What a file holds, as "<size>:<digest>": a file is known again by its
+// bytes, whatever its name, inode or folder (a folder may be copied).
+using Identity = std::string;
+
+// Digests by file and state, so that a journal left alone is not read
+// whole again by every open that meets it.
+class CDigestCache {
+public:
+    bool Find(const struct stat& st, Identity& identity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_known.find(KeyOf(st));
+        if (it == m_known.end())
+            return false;
+        identity = it->second;
+        return true;
+    }
+    void Add(const struct stat& st, const Identity& identity)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_known.size() > 256)
+            m_known.clear();
+        m_known[KeyOf(st)] = identity;
+    }
+
+private:
+    using Key = std::tuple<dev_t, ino_t, off_t, long, long, long, long>;
+    static Key KeyOf(const struct stat& st)
+    {
+        // The change time moves with every write, also one that sets the modification time back.
+        return {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                st.st_ctim.tv_nsec};
+    }
+    std::mutex m_mutex;
+    std::map<Key, Identity> m_known;
+};
+
+CDigestCache& DigestCache()
+{
+    static CDigestCache cache;
+    return cache;
+}
+
+// How a name stands: no file, a regular file of the identity, or anything
+// else (a folder, a link, a file that cannot be read).
+enum class EFileAt { kNothing, kFile, kOther };
+
+EFileAt IdentityAt(const std::string& native, Identity& identity)
+{
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT ? EFileAt::kNothing : EFileAt::kOther;
+    struct stat st;
+    EFileAt result = EFileAt::kOther;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (DigestCache().Find(st, identity)) {
+            result = EFileAt::kFile;
+        } else {
+            QCryptographicHash digest(QCryptographicHash::Blake2b_256);
+            std::vector<char> buffer(1 << 20);
+            off_t done = 0;
+            bool whole = true;
+            while (done < st.st_size) {
+                const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), done);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    whole = false;
+                    break;
+                }
+                digest.addData(QByteArrayView(buffer.data(), n));
+                done += n;
+            }
+            struct stat after;
+            if (whole && ::fstat(fd, &after) == 0 && after.st_size == done) {
+                identity = std::to_string(done) + ":" + digest.result().toHex().toStdString();
+                DigestCache().Add(st, identity);
+                result = EFileAt::kFile;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// What stands at a name, against the written and the old file's identities.
+struct CFound {
+    bool nothing = false;
+    bool written = false;
+    bool old = false;
+    bool Other() const { return !nothing && !written && !old; }
+};
+
+CFound Look(const std::string& native, const Identity& written, const Identity& old)
+{
+    CFound found;
+    Identity identity;
+    const EFileAt at = IdentityAt(native, identity);
+    found.nothing = at == EFileAt::kNothing;
+    if (at == EFileAt::kFile) {
+        found.written = !written.empty() && identity == written;
+        found.old = !old.empty() && identity == old;
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------- journal
+
+// What a commit does, by names within the journal's folder, so that a
+// later program can finish it there, whatever the folder is called then.
 struct CJournal {
     struct CEntry {
         std::string from;   // the written file; empty for a removal
         std::string to;     // the old file's name, or where the written one goes
         std::string backup; // where the old file stands aside; empty when none
+        std::string keep;   // where the old file stays after the change; empty when it goes
+        Identity written;   // of from
+        Identity old;       // of the old file
     };
     std::vector<std::string> journals; // every copy of this journal
     std::vector<CEntry> entries;
@@ -87,18 +294,27 @@ std::string Serialize(const CJournal& journal)
         out += text;
         out += '\0';
     };
-    for (const std::string& path : journal.journals) {
+    for (const std::string& name : journal.journals) {
         field("J");
-        field(path);
+        field(name);
     }
     for (const CJournal::CEntry& entry : journal.entries) {
         field("S");
-        field(entry.from);
-        field(entry.to);
-        field(entry.backup);
+        for (const std::string* text : {&entry.from, &entry.to, &entry.backup, &entry.keep, &entry.written, &entry.old})
+            field(*text);
     }
     field("E");
     return out;
+}
+
+// Only what the commit itself would have written: names within the
+// folder, backups by the backup names, an identity for every file.
+bool IsSoundEntry(const CJournal::CEntry& e)
+{
+    return IsPlainName(e.to) && (e.from.empty() || IsPlainName(e.from)) && e.from.empty() == e.written.empty() &&
+           e.backup.empty() == e.old.empty() && !(e.from.empty() && e.backup.empty()) &&
+           (e.backup.empty() || IsBackupNameOf(e.backup, e.to)) && (e.keep.empty() || IsPlainName(e.keep)) &&
+           (e.keep.empty() || !e.backup.empty()) && e.from != e.to && e.keep != e.to;
 }
 
 bool Parse(const std::string& text, CJournal& journal)
@@ -114,29 +330,33 @@ bool Parse(const std::string& text, CJournal& journal)
     }
     if (fields.size() < 2 || fields.front() != kJournalMagic || fields.back() != "E")
         return false;
-    for (size_t i = 1; i + 1 < fields.size();) {
-        if (fields[i] == "J" && i + 1 < fields.size() - 1 && !fields[i + 1].empty()) {
+    const size_t last = fields.size() - 1;
+    std::set<std::string> targets;
+    for (size_t i = 1; i < last;) {
+        if (fields[i] == "J" && i + 1 < last && IsPlainName(fields[i + 1]) &&
+            fields[i + 1].ends_with(kJournalExtension)) {
             journal.journals.push_back(fields[i + 1]);
             i += 2;
-        } else if (fields[i] == "S" && i + 3 < fields.size() - 1 && !fields[i + 2].empty() &&
-                   !(fields[i + 1].empty() && fields[i + 3].empty())) {
-            journal.entries.push_back({fields[i + 1], fields[i + 2], fields[i + 3]});
-            i += 4;
+        } else if (fields[i] == "S" && i + 6 < last) {
+            CJournal::CEntry entry{fields[i + 1], fields[i + 2], fields[i + 3],
+                                   fields[i + 4], fields[i + 5], fields[i + 6]};
+            if (!IsSoundEntry(entry) || !targets.insert(entry.to).second)
+                return false;
+            journal.entries.push_back(std::move(entry));
+            i += 7;
         } else {
             return false;
         }
     }
-    return true;
+    return !journal.journals.empty() && !journal.entries.empty();
 }
 
-// An open file description's lock: it goes with the program that holds it,
-// however that program ends.
-bool TryLockWhole(int fd)
+bool TryLockWhole(int fd, int* refusal = nullptr)
 {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    const int error = TryLockOpenFile(fd, true, 0, 0);
+    if (refusal)
+        *refusal = error != 0 && !IsLockConflict(error) ? error : 0;
+    return error == 0;
 }
 
 // Runs io(done), which moves bytes from done on, until all size bytes moved.
@@ -171,6 +391,44 @@ bool ReadAll(int fd, std::string& text)
     });
 }
 
+// A journal this user's program wrote: a plain file of the user's, which
+// no one else may write. Any other is no interruption of ours to finish.
+bool IsOwnJournal(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           st.st_nlink == 1;
+}
+
+// Journals half written (<journal>~<pid>) by programs that are gone: they
+// never took their names, and no one else removes them.
+void RemoveDeadWritersJournals(const std::string& folder, const std::vector<std::string>& names)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> dead;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        for (const std::string& journal : names) {
+            const std::string_view number = std::string_view(name).substr(std::min(name.size(), journal.size() + 1));
+            if (name.starts_with(journal + "~") && AllDigits(number) &&
+                IsProcessGone(std::strtol(std::string(number).c_str(), nullptr, 10)))
+                dead.push_back(folder + name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& path : dead) {
+        const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat st;
+        if (fd < 0)
+            continue;
+        // Not while anyone holds it, whatever its number says.
+        if (::fstat(fd, &st) == 0 && IsOwnJournal(st) && TryLockWhole(fd))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+}
+
 // The journals of a commit, each written whole under another name, locked,
 // and only then given its own name: a journal by its name is complete, and
 // locked for as long as its writer lives.
@@ -178,14 +436,16 @@ class CJournalFiles {
 public:
     ~CJournalFiles() { Release(); }
 
-    bool Write(const CJournal& journal)
+    bool Write(const CJournal& journal, const std::string& folder)
     {
         const std::string text = Serialize(journal);
-        for (const std::string& path : journal.journals) {
+        RemoveDeadWritersJournals(folder, journal.journals);
+        for (const std::string& name : journal.journals) {
+            const std::string path = folder + name;
             // The name is this program's own; one left by an earlier program of its number is litter.
             const std::string temp = path + "~" + std::to_string(::getpid());
             ::unlink(temp.c_str());
-            const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd < 0)
                 return false;
             m_fds.push_back(fd);
@@ -199,10 +459,7 @@ public:
             }
             m_paths.push_back(path);
         }
-        for (const std::string& path : m_paths)
-            if (!SyncFolderOf(path))
-                return false;
-        return true;
+        return SyncFolderOf(folder + ".");
     }
 
     // The commit is over (done or undone): the journals go, then their locks.
@@ -228,125 +485,438 @@ private:
     std::vector<int> m_fds;
 };
 
-std::string FolderPart(const std::string& native)
-{
-    const size_t slash = native.find_last_of('/');
-    return slash == std::string::npos ? std::string() : native.substr(0, slash + 1);
-}
+// ---------------------------------------------------------------- recovery
 
-// A journal speaks only of files of its own folder, and a backup only of
-// its own file: one placed there by someone else then changes no more
-// than a writer of that folder could change anyway.
-bool KeepsToItsFolder(const CJournal& journal, const std::string& path)
+// Tells the user about a journal left alone; from opens once for each
+// journal however many meet it, from a commit (the user's own act) always.
+void Tell(const std::string& journalNative, const char* text, const std::string& file, bool always)
 {
-    const std::string folder = FolderPart(path);
-    for (const std::string& copy : journal.journals)
-        if (FolderPart(copy) != folder || !copy.ends_with(kJournalExtension))
-            return false;
-    for (const CJournal::CEntry& entry : journal.entries) {
-        if (FolderPart(entry.to) != folder || entry.to.size() == folder.size())
-            return false;
-        if (!entry.backup.empty() &&
-            (FolderPart(entry.backup) != folder || !entry.backup.starts_with(entry.to + ".~")))
-            return false;
+    struct stat st {};
+    ::lstat(journalNative.c_str(), &st);
+    const std::string key = journalNative + '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) +
+                            ':' + std::to_string(st.st_mtim.tv_sec) + ':' + std::to_string(st.st_mtim.tv_nsec) +
+                            '\0' + text;
+    static std::mutex mutex;
+    static std::set<std::string> told;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!told.insert(key).second && !always)
+            return;
     }
-    return true;
+    AppMessageBox(InsertStringArgs(Utf8ToCp1257(text), FromNativePath(journalNative), file),
+                  MB_OK | MB_ICONWARNING);
 }
 
-// Puts right what the journal's commit left: forward when every written
-// file is in place and every removed one gone, else back to the old files.
-// The written files are never moved here, so a run cut short and made
-// again takes the same way. Those not put in place stay at their names,
-// as when a program ends before its commit: a writer of the same names
-// may be writing them again already. False when an old file stays aside.
-bool Finish(const CJournal& journal)
+// What finishing a journal came to, and the file that stood in the way.
+struct CFinish {
+    enum { kDone, kFailed, kRefused } result = kDone;
+    std::string file; // native
+    int error = 0;
+};
+
+// Puts right what the journal's commit left, by what the files hold:
+// forward (the backups go, or take their keep names) only when every
+// target holds what the commit put there; else back, each backup over a
+// target that holds the written file or nothing. Written files are never
+// moved, so a run cut short and made again takes the same way; those not
+// put in place stay at their names, as when a program ends before its
+// commit. A name that holds anything else (a file put there since) stops
+// it all before anything is moved: nothing is lost that it cannot put back.
+CFinish Finish(const CJournal& journal, const std::string& folder)
 {
-    bool placed = true;
-    for (const CJournal::CEntry& entry : journal.entries)
-        if (entry.from.empty() ? Exists(entry.to) : Exists(entry.from))
-            placed = false;
-    bool whole = true;
-    std::set<std::string> folders, old;
-    for (const CJournal::CEntry& entry : journal.entries)
-        if (!entry.backup.empty())
-            old.insert(entry.to);
-    for (const CJournal::CEntry& entry : journal.entries) {
-        folders.insert(FolderPart(entry.to));
-        if (placed) {
-            if (!entry.backup.empty())
-                ::unlink(entry.backup.c_str());
-        } else if (!entry.backup.empty()) {
-            if (Exists(entry.backup) && std::rename(entry.backup.c_str(), entry.to.c_str()) != 0)
-                whole = false;
-        } else if (!old.count(entry.to) && Exists(entry.to) && ::unlink(entry.to.c_str()) != 0) {
-            whole = false; // no file of that name was there before
+    CFinish finish;
+    const auto at = [&folder](const std::string& name) { return folder + name; };
+    const auto refuse = [&finish](const std::string& native) {
+        if (finish.result == CFinish::kDone) {
+            finish.result = CFinish::kRefused;
+            finish.file = native;
+        }
+    };
+    // A removed file's name may take another's old file, kept there.
+    std::map<std::string, Identity> keptAt;
+    for (const CJournal::CEntry& e : journal.entries)
+        if (!e.keep.empty())
+            keptAt[e.keep] = e.old;
+    const auto lookAtTarget = [&](const CJournal::CEntry& e) {
+        return Look(at(e.to), e.from.empty() ? keptAt[e.to] : e.written, e.old);
+    };
+    bool forward = true;
+    for (const CJournal::CEntry& e : journal.entries) {
+        const CFound target = lookAtTarget(e);
+        // A removed file is gone, or its name holds the file kept there
+        // (its bytes may be the removed one's too).
+        if (e.from.empty() ? !target.nothing && !target.written : !target.written)
+            forward = false;
+    }
+    struct CMove {
+        std::string from, to; // to empty: from goes
+    };
+    std::vector<CMove> moves;
+    for (const CJournal::CEntry& e : journal.entries) {
+        const CFound target = lookAtTarget(e);
+        const CFound backup = e.backup.empty() ? CFound{true} : Look(at(e.backup), std::string(), e.old);
+        if (backup.Other())
+            refuse(at(e.backup));
+        if (forward) {
+            if (e.keep.empty()) {
+                if (backup.old)
+                    moves.push_back({at(e.backup), std::string()});
+                continue;
+            }
+            const CFound kept = Look(at(e.keep), std::string(), e.old);
+            if (backup.old && kept.nothing)
+                moves.push_back({at(e.backup), at(e.keep)});
+            else if (!(backup.nothing && (kept.old || (kept.nothing && target.old))))
+                refuse(at(e.keep));
+        } else if (target.Other() || (e.from.empty() && target.written && !target.old)) {
+            refuse(at(e.to));
+        } else if (backup.old) {
+            if (!target.written && !target.nothing)
+                refuse(at(e.to));
+            moves.push_back({at(e.backup), at(e.to)});
+        } else if (!e.backup.empty() && !target.old) {
+            refuse(at(e.to)); // the old file is neither back nor aside
+        } else if (e.backup.empty() && target.written) {
+            moves.push_back({at(e.to), std::string()}); // no file of that name was there before
+        }
+        // A written file the commit brought beside its target is the commit's own, and goes with it.
+        if (!forward && IsOwnNameOf(e.from, e.to, kBroughtKind) && Look(at(e.from), e.written, std::string()).written)
+            moves.push_back({at(e.from), std::string()});
+    }
+    if (finish.result != CFinish::kDone)
+        return finish;
+    for (const CMove& move : moves) {
+        const bool moved = move.to.empty() ? ::unlink(move.from.c_str()) == 0 : RenameNative(move.from, move.to);
+        if (!moved && finish.result == CFinish::kDone) {
+            finish.result = CFinish::kFailed;
+            finish.file = move.from;
+            finish.error = errno;
         }
     }
-    for (const std::string& folder : folders)
-        SyncFolderOf(folder);
-    return whole;
+    SyncFolderOf(folder + ".");
+    return finish;
+}
+
+// Closes what it holds however the recovery ends.
+class CFds {
+public:
+    ~CFds()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    void Add(int fd) { m_fds.push_back(fd); }
+
+private:
+    std::vector<int> m_fds;
+};
+
+enum class EHold { kHeld, kGone, kBusy, kNotOurs, kLocksRefused, kUnreadable };
+
+// Opens a journal and holds it alone while its change is put right; a
+// lock already held is a commit (or a recovery) still running.
+EHold HoldJournal(const std::string& path, CFds& fds, int& fd, int& error)
+{
+    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        error = errno;
+        struct stat st;
+        if (error == ENOENT || ::lstat(path.c_str(), &st) != 0)
+            return EHold::kGone;
+        return !IsOwnJournal(st) || error == EACCES || error == ELOOP ? EHold::kNotOurs : EHold::kUnreadable;
+    }
+    fds.Add(fd);
+    struct stat held, named;
+    if (::fstat(fd, &held) != 0)
+        return EHold::kUnreadable;
+    // Removed meanwhile: its change was finished.
+    if (held.st_nlink == 0)
+        return EHold::kGone;
+    if (!IsOwnJournal(held))
+        return EHold::kNotOurs;
+    int refusal = 0;
+    if (!TryLockWhole(fd, &refusal)) {
+        error = refusal;
+        return refusal ? EHold::kLocksRefused : EHold::kBusy;
+    }
+    if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || ::lstat(path.c_str(), &named) != 0 ||
+        named.st_ino != held.st_ino || named.st_dev != held.st_dev)
+        return EHold::kGone;
+    return EHold::kHeld;
+}
+
+ERecovery RecoverJournal(const std::string& path, bool tellAlways)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return ERecovery::kNoJournal;
+    CFds fds;
+    int fd = -1, error = 0;
+    const auto left = [&](const char* text, const std::string& file) {
+        Tell(path, text, file, tellAlways);
+        return ERecovery::kLeft;
+    };
+    switch (HoldJournal(path, fds, fd, error)) {
+    case EHold::kHeld:
+        break;
+    case EHold::kGone:
+        return ERecovery::kFinished;
+    case EHold::kBusy:
+        return ERecovery::kBusy;
+    case EHold::kNotOurs:
+        return left(kJournalNotTrusted, std::string());
+    case EHold::kLocksRefused:
+    case EHold::kUnreadable:
+        return left(kCannotFinish, SystemErrorText(error));
+    }
+    const std::string folder = FolderPart(path);
+    std::string text;
+    CJournal journal;
+    if (!ReadAll(fd, text) || !Parse(text, journal) ||
+        std::find(journal.journals.begin(), journal.journals.end(), NamePart(path)) == journal.journals.end())
+        return left(kJournalUnusable, std::string());
+    // The copies beside the other files of the change; one that says
+    // something else belongs to another change and stays.
+    std::vector<std::string> copies{path};
+    for (const std::string& name : journal.journals) {
+        const std::string copy = folder + name;
+        if (copy == path)
+            continue;
+        int copyFd = -1;
+        std::string copyText;
+        switch (HoldJournal(copy, fds, copyFd, error)) {
+        case EHold::kHeld:
+            if (ReadAll(copyFd, copyText) && copyText == text)
+                copies.push_back(copy);
+            break;
+        case EHold::kGone:
+        case EHold::kNotOurs:
+        case EHold::kUnreadable:
+            break;
+        case EHold::kBusy:
+            return ERecovery::kBusy;
+        case EHold::kLocksRefused:
+            return left(kCannotFinish, SystemErrorText(error));
+        }
+    }
+    const CFinish finish = Finish(journal, folder);
+    if (finish.result == CFinish::kRefused)
+        return left(kFileChangedSince, FromNativePath(finish.file));
+    if (finish.result == CFinish::kFailed)
+        return left(kCannotFinish, FromNativePath(finish.file) + ": " + SystemErrorText(finish.error));
+    for (const std::string& copy : copies)
+        ::unlink(copy.c_str());
+    SyncFolderOf(path);
+    return ERecovery::kFinished;
+}
+
+// The journals that may speak of the file: beside it, and beside the file
+// a link leads to.
+std::vector<std::string> JournalsOf(const std::string& nativePath)
+{
+    std::vector<std::string> journals{JournalPathOf(nativePath)};
+    const std::string target = ResolveWriteTargetNative(nativePath);
+    if (target != nativePath && JournalPathOf(target) != journals.front())
+        journals.push_back(JournalPathOf(target));
+    return journals;
+}
+
+ERecovery Recover(const std::string& nativePath, bool tellAlways)
+{
+    ERecovery result = ERecovery::kNoJournal;
+    for (const std::string& journal : JournalsOf(nativePath)) {
+        const ERecovery one = RecoverJournal(journal, tellAlways);
+        if (one == ERecovery::kBusy || one == ERecovery::kLeft)
+            return one;
+        if (one == ERecovery::kFinished)
+            result = one;
+    }
+    return result;
+}
+
+// Waits, as for a lock, while another program commits or puts right a
+// change of the file; kFinished once one was finished meanwhile.
+ERecovery Settle(const std::string& nativePath, bool tellAlways)
+{
+    ERecovery result = ERecovery::kNoJournal;
+    bool changed = false;
+    RetryAsForLock([&] {
+        result = Recover(nativePath, tellAlways);
+        changed = changed || result == ERecovery::kBusy || result == ERecovery::kFinished;
+        return result != ERecovery::kBusy;
+    });
+    return result == ERecovery::kNoJournal && changed ? ERecovery::kFinished : result;
+}
+
+// Puts a written file beside the file it replaces, where the rename that
+// puts it in place stays in one folder: renamed when it can be, else copied.
+bool MoveBeside(const std::string& from, const std::string& beside, std::string& moved)
+{
+    for (int n = 0; n < kMaxBackupTries; ++n) {
+        moved = beside + ".~" + std::to_string(::getpid()) + kBroughtKind + std::to_string(n);
+        if (!Exists(moved))
+            break;
+    }
+    if (Exists(moved))
+        return false;
+    if (RenameNative(from, moved))
+        return true;
+    if (errno != EXDEV)
+        return false;
+    std::error_code error;
+    if (!std::filesystem::copy_file(from, moved, error) || error) {
+        ::unlink(moved.c_str());
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
 }
 
 } // namespace
 
-void CFileReplacement::Replace(std::string from, std::string to)
+void CFileReplacement::Replace(std::string from, std::string to, std::string keepOldAs)
 {
-    m_steps.push_back({std::move(from), std::move(to)});
+    m_steps.push_back({std::move(from), std::move(to), std::move(keepOldAs)});
 }
 
-void CFileReplacement::Remove(std::string old)
+void CFileReplacement::Remove(std::string old, std::string keepAs)
 {
-    m_steps.push_back({std::string(), std::move(old)});
+    m_steps.push_back({std::string(), std::move(old), std::move(keepAs)});
+}
+
+void CFileReplacement::ShowFailure() const
+{
+    if (!m_told)
+        AppMessageBoxArg(kCannotCreate, m_failed);
+}
+
+void CFileReplacement::Discard()
+{
+    if (!m_journalLeft)
+        for (const CStep& step : m_steps)
+            if (!step.from.empty() && PathExists(step.from))
+                RemoveFile(step.from);
+    m_steps.clear();
 }
 
 bool CFileReplacement::Commit()
 {
     m_failed.clear();
-    std::vector<CStep> steps;
-    for (const CStep& step : m_steps) {
+    m_error = 0;
+    m_told = false;
+    m_journalLeft = false;
+    const auto fail = [this](const std::string& file) {
+        m_error = errno ? errno : EIO;
+        m_failed = file;
+        return false;
+    };
+    // The targets by their names on disk, a link's target for a link, all in one folder.
+    struct CPlanned {
+        CStep* step;
+        std::string from, to, keep; // native
+    };
+    std::vector<CPlanned> planned;
+    std::string folder;
+    std::set<std::string> targets;
+    for (CStep& step : m_steps) {
         if (!step.from.empty() && !PathExists(step.from))
             continue;
-        // A folder of the name is no file to replace.
-        if (IsFolder(step.to)) {
-            m_failed = step.to;
-            return false;
+        const std::string resolved = ResolveWriteTarget(step.to);
+        const std::string to = CanonicalFolderOf(resolved) + NamePart(resolved);
+        struct stat st;
+        // A folder of the name, or anything else but a file, is no file to replace.
+        errno = EISDIR;
+        if (::lstat(to.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            return fail(step.to);
+        if (!step.from.empty() && (::lstat(ResolvePath(step.from).c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+            return fail(step.from);
+        if (folder.empty())
+            folder = FolderPart(to);
+        if (FolderPart(to) != folder) {
+            AppMessageBox(InsertStringArgs(Utf8ToCp1257(kFoldersApart), FromNativePath(planned.front().to),
+                                           FromNativePath(to)),
+                          MB_OK | MB_ICONERROR);
+            m_told = true;
+            return fail(step.to);
         }
-        steps.push_back(step);
+        if (!targets.insert(to).second)
+            return fail(step.to);
+        std::string keep;
+        if (!step.keep.empty())
+            keep = ResolvePath(FromNativePath(folder) + FromNativePath(NamePart(ResolvePath(step.keep))));
+        planned.push_back({&step, step.from.empty() ? std::string() : ResolvePath(step.from), to, keep});
     }
-    // What is written reaches the disk before any name changes.
-    for (const CStep& step : steps)
-        if (!step.from.empty() && !SyncFileAt(step.from)) {
-            m_failed = step.from;
-            return false;
-        }
+    // A name the old file is kept under goes with the change, its file kept aside until it is done.
+    for (size_t i = 0, count = planned.size(); i < count; ++i) {
+        const std::string keep = planned[i].keep;
+        struct stat st;
+        if (keep.empty() || ::lstat(keep.c_str(), &st) != 0 || !targets.insert(keep).second)
+            continue;
+        errno = EISDIR;
+        if (!S_ISREG(st.st_mode))
+            return fail(FromNativePath(keep));
+        planned.push_back({nullptr, std::string(), keep, std::string()});
+    }
 
     // One a program left behind is finished first; one still being
-    // committed by another program leaves this one undone.
-    CJournal journal;
-    for (const CStep& step : steps) {
-        const std::string native = ResolvePath(step.to);
-        const std::string journalPath = JournalPathOf(native);
-        if (std::find(journal.journals.begin(), journal.journals.end(), journalPath) != journal.journals.end())
-            continue;
-        if (RecoverInterruptedReplacementNative(native) == ERecovery::kLeft) {
-            m_failed = step.to;
-            return false;
+    // committed or put right by another program is waited for.
+    std::set<std::string> journalPaths;
+    for (const CPlanned& p : planned)
+        journalPaths.insert(JournalPathOf(p.to));
+    for (const CPlanned& p : planned) {
+        const ERecovery recovery = Settle(p.to, true);
+        if (recovery == ERecovery::kBusy) {
+            AppMessageBox(kFileInUse);
+            m_told = true;
         }
-        journal.journals.push_back(journalPath);
+        if (recovery == ERecovery::kBusy || recovery == ERecovery::kLeft) {
+            m_told = true;
+            return fail(FromNativePath(p.to));
+        }
     }
-    // Every rename is chosen, and journaled, before the first is made.
-    std::set<std::string> backups, aside;
-    for (const CStep& step : steps) {
-        // The old file by the name it has on disk, which may differ in letter case.
-        const std::string native = ResolvePath(step.to);
-        CJournal::CEntry entry{step.from.empty() ? std::string() : ResolvePath(step.from), native, std::string()};
-        if (Exists(native) && aside.insert(native).second) {
-            entry.backup = BackupName(native, backups);
-            if (entry.backup.empty()) {
-                m_failed = step.to;
-                return false;
-            }
-            backups.insert(entry.backup);
+
+    // A written file of another folder (beside a link) comes beside its target first.
+    for (CPlanned& p : planned) {
+        if (p.from.empty() || CanonicalFolderOf(p.from) == folder)
+            continue;
+        std::string moved;
+        if (!MoveBeside(p.from, p.to, moved))
+            return fail(p.step->from);
+        p.from = moved;
+        p.step->from = FromNativePath(moved);
+    }
+    // What is written reaches the disk before any name changes.
+    for (const CPlanned& p : planned)
+        if (!p.from.empty() && !SyncFileAt(FromNativePath(p.from)))
+            return fail(p.step->from);
+
+    // Every rename is chosen, and journaled with what each file holds, before the first is made.
+    CJournal journal;
+    for (const std::string& path : journalPaths)
+        journal.journals.push_back(NamePart(path));
+    std::set<std::string> backups;
+    for (const CPlanned& p : planned) {
+        CJournal::CEntry entry;
+        const std::string failed = p.step ? p.step->to : FromNativePath(p.to);
+        if (!p.from.empty()) {
+            entry.from = NamePart(p.from);
+            if (IdentityAt(p.from, entry.written) != EFileAt::kFile)
+                return fail(p.step->from);
+        }
+        entry.to = NamePart(p.to);
+        const EFileAt old = IdentityAt(p.to, entry.old);
+        if (old == EFileAt::kOther)
+            return fail(failed);
+        if (old == EFileAt::kFile) {
+            const std::string backup = BackupName(p.to, backups);
+            if (backup.empty())
+                return fail(failed);
+            backups.insert(backup);
+            entry.backup = NamePart(backup);
+            if (!p.keep.empty())
+                entry.keep = NamePart(p.keep);
+        } else {
+            entry.old.clear();
         }
         if (!entry.from.empty() || !entry.backup.empty())
             journal.entries.push_back(std::move(entry));
@@ -356,31 +926,25 @@ bool CFileReplacement::Commit()
         return true;
     }
     CJournalFiles journalFiles;
-    if (!journalFiles.Write(journal)) {
+    if (!journalFiles.Write(journal, folder)) {
         journalFiles.Remove();
-        m_failed = steps.empty() ? std::string() : steps.front().to;
-        return false;
+        return fail(m_steps.front().to);
     }
 
     int renames = 0;
-    struct CAside {
-        std::string old, backup; // stored paths
-    };
-    std::vector<CAside> stepped;
-    std::vector<const CJournal::CEntry*> placed;
+    std::vector<const CJournal::CEntry*> stepped, placed;
     bool done = true;
     for (const CJournal::CEntry& entry : journal.entries) {
         if (entry.backup.empty())
             continue;
-        const std::string old = FromNativePath(entry.to);
         AtCommitPoint(renames);
-        if (!RenameFile(old, FromNativePath(entry.backup))) {
-            m_failed = old;
+        if (!RenameNative(folder + entry.to, folder + entry.backup)) {
+            fail(FromNativePath(folder + entry.to));
             done = false;
             break;
         }
         ++renames;
-        stepped.push_back({old, FromNativePath(entry.backup)});
+        stepped.push_back(&entry);
     }
     for (const CJournal::CEntry& entry : journal.entries) {
         if (!done)
@@ -388,8 +952,8 @@ bool CFileReplacement::Commit()
         if (entry.from.empty())
             continue;
         AtCommitPoint(renames);
-        if (!RenameFile(FromNativePath(entry.from), FromNativePath(entry.to))) {
-            m_failed = FromNativePath(entry.to);
+        if (!RenameNative(folder + entry.from, folder + entry.to)) {
+            fail(FromNativePath(folder + entry.to));
             done = false;
             break;
         }
@@ -399,24 +963,28 @@ bool CFileReplacement::Commit()
     if (!done) {
         bool undone = true;
         for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-            undone = RenameFile(FromNativePath((*it)->to), FromNativePath((*it)->from)) && undone;
+            undone = RenameNative(folder + (*it)->to, folder + (*it)->from) && undone;
         for (auto it = stepped.rbegin(); it != stepped.rend(); ++it)
-            undone = RenameFile(it->backup, it->old) && undone;
-        // What could not be put back is left to the journal's next reader.
+            undone = RenameNative(folder + (*it)->backup, folder + (*it)->to) && undone;
+        // What could not be put back is left to the journal's next reader,
+        // and the written files it names stay for it.
         if (undone)
             journalFiles.Remove();
+        else
+            m_journalLeft = true;
         return false;
     }
-    std::set<std::string> folders;
-    for (const CJournal::CEntry& entry : journal.entries)
-        folders.insert(FolderPart(entry.to));
-    for (const std::string& folder : folders)
-        SyncFolderOf(folder);
+    SyncFolderOf(folder + ".");
     AtCommitPoint(renames);
     // The backups before the journal: a program ended between the two has
     // its journal finish the change, and leaves no backups behind.
-    for (const CAside& file : stepped)
-        RemoveFile(file.backup);
+    for (const CJournal::CEntry* entry : stepped) {
+        if (entry->keep.empty())
+            ::unlink((folder + entry->backup).c_str());
+        else
+            RenameNative(folder + entry->backup, folder + entry->keep);
+    }
+    SyncFolderOf(folder + ".");
     journalFiles.Remove();
     m_steps.clear();
     return true;
@@ -424,60 +992,20 @@ bool CFileReplacement::Commit()
 
 bool RecoverInterruptedReplacement(const std::string& path)
 {
-    return RecoverInterruptedReplacementNative(ResolvePath(path)) != ERecovery::kLeft;
+    const ERecovery result = SettleReplacementNative(ResolvePath(path));
+    return result == ERecovery::kNoJournal || result == ERecovery::kFinished;
 }
 
 ERecovery RecoverInterruptedReplacementNative(const std::string& nativePath)
 {
-    const std::string path = JournalPathOf(nativePath);
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return ERecovery::kNoJournal;
-    // The journal and its copies are held alone while the change is put
-    // right; a lock still held is a commit still running.
-    std::vector<int> fds;
-    const auto held = [&fds](const std::string& journalPath, bool& gone) {
-        gone = false;
-        const int fd = ::open(journalPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        if (fd < 0) {
-            gone = errno == ENOENT;
-            return false;
-        }
-        fds.push_back(fd);
-        struct stat locked, named;
-        if (!TryLockWhole(fd) || ::fstat(fd, &locked) != 0)
-            return false;
-        // Removed meanwhile: its change was finished.
-        gone = locked.st_nlink == 0 || ::lstat(journalPath.c_str(), &named) != 0 ||
-               named.st_ino != locked.st_ino || named.st_dev != locked.st_dev;
-        return !gone;
-    };
-    ERecovery result = ERecovery::kLeft;
-    bool gone = false;
-    std::string text;
-    CJournal journal;
-    if (held(path, gone)) {
-        // A journal copied here from elsewhere speaks of other files.
-        if (ReadAll(fds.front(), text) && Parse(text, journal) &&
-            std::find(journal.journals.begin(), journal.journals.end(), path) != journal.journals.end() &&
-            KeepsToItsFolder(journal, path)) {
-            bool all = true;
-            for (const std::string& copy : journal.journals)
-                if (copy != path && !held(copy, gone) && !gone)
-                    all = false;
-            if (all && Finish(journal)) {
-                for (const std::string& copy : journal.journals)
-                    ::unlink(copy.c_str());
-                for (const std::string& copy : journal.journals)
-                    SyncFolderOf(copy);
-                result = ERecovery::kFinished;
-            }
-        }
-    } else if (gone) {
-        result = ERecovery::kFinished;
-    }
-    for (int fd : fds)
-        ::close(fd);
+    return Recover(nativePath, false);
+}
+
+ERecovery SettleReplacementNative(const std::string& nativePath)
+{
+    const ERecovery result = Settle(nativePath, false);
+    if (result == ERecovery::kBusy)
+        Tell(JournalPathOf(ResolveWriteTargetNative(nativePath)), kStillReplaced, FromNativePath(nativePath), true);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/Path.h"
 
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 
 #include <QString>
 
@@ -173,6 +174,9 @@ std::string FindSiblingByExtension(std::string_view storedPath, std::string_view
     std::string wanted = base + "." + ext;
 
     std::string native = ResolvePath(wanted);
+    // A file that a replacement cut short left aside is there still.
+    if (SettleReplacementNative(native) == ERecovery::kFinished)
+        native = ResolvePath(wanted);
     if (Exists(native)) {
         // Give back the name as it stands on disk, in the stored path's own folder form.
         size_t nativeSlash = native.find_last_of('/');
@@ -205,7 +209,11 @@ bool IsWriteProtected(std::string_view storedPath)
 
 std::string ResolveWriteTarget(std::string_view storedPath)
 {
-    std::string native = ResolvePath(storedPath);
+    return ResolveWriteTargetNative(ResolvePath(storedPath));
+}
+
+std::string ResolveWriteTargetNative(std::string native)
+{
     // A bound on the links followed, as the system itself keeps one.
     for (int links = 0; links < 40; ++links) {
         struct stat st;
@@ -273,6 +281,15 @@ bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath)
     if (RenameCheck() && !RenameCheck()(fromStoredPath, toStoredPath))
         return false;
     return std::rename(ResolvePath(fromStoredPath).c_str(), ResolvePath(toStoredPath).c_str()) == 0;
+}
+
+bool RenameNative(const std::string& fromNativePath, const std::string& toNativePath)
+{
+    if (RenameCheck() && !RenameCheck()(FromNativePath(fromNativePath), FromNativePath(toNativePath))) {
+        errno = EIO;
+        return false;
+    }
+    return std::rename(fromNativePath.c_str(), toNativePath.c_str()) == 0;
 }
 
 bool MakeFolder(std::string_view storedPath)

@@ -55,9 +55,13 @@ std::string ResolveWriteTarget(std::string_view storedPath);
 // write does beside its file; empty when it may, or cannot tell (a folder
 // that is not there).
 std::string FolderRefusingNewFiles(std::string_view storedPath);
+// The same for a path in Linux form.
+std::string ResolveWriteTargetNative(std::string nativePath);
 bool RemoveFile(std::string_view storedPath);
 // Renames, replacing an existing target atomically.
 bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath);
+// The same for paths in Linux form, taken as they are; errno tells a failure.
+bool RenameNative(const std::string& fromNativePath, const std::string& toNativePath);
 // Forces the folder holding the file (Linux form) to the disk, so that the
 // renames and new names in it survive a crash; false when it could not.
 bool SyncFolderOf(const std::string& nativePath);

@@ -8,7 +8,9 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -160,4 +162,9 @@ void SetDefaultProgramOpenerForTesting(const std::string& program, std::chrono::
 std::string SystemErrorText(int error)
 {
     return Utf8ToCp1257(std::strerror(error));
+}
+
+bool IsProcessGone(long processId)
+{
+    return processId > 0 && processId <= INT_MAX && ::kill(static_cast<pid_t>(processId), 0) != 0 && errno == ESRCH;
 }

@@ -29,3 +29,7 @@ void SetDefaultProgramOpenerForTesting(const std::string& program,
 
 // The platform's text for an error number, in code page 1257.
 std::string SystemErrorText(int error);
+
+// No process of this machine has the number: the program that wrote it
+// into a file's name is gone. False for any doubt.
+bool IsProcessGone(long processId);

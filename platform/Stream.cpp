@@ -1,7 +1,11 @@
 #include "platform/Stream.h"
 
 #include "platform/FileReplacement.h"
+#include "platform/Codepage.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/Strings.h"
+#include "platform/UserServices.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,9 +30,7 @@ bool IsSharingRefusal(int error)
     return error == EBUSY || error == ETXTBSY || error == EAGAIN;
 }
 
-namespace {
-
-bool RetryWithPolicy(const std::function<bool()>& attempt)
+bool RetryAsForLock(const std::function<bool()>& attempt, const std::function<bool()>& hopeless)
 {
     const FileRetryPolicy& policy = GetFileRetryPolicy();
     for (int n = 0; n < std::max(1, policy.lockTries); ++n) {
@@ -36,9 +38,13 @@ bool RetryWithPolicy(const std::function<bool()>& attempt)
             std::this_thread::sleep_for(policy.lockWait);
         if (attempt())
             return true;
+        if (hopeless && hopeless())
+            return false;
     }
     return false;
 }
+
+namespace {
 
 std::function<bool(const std::string&, int64_t, size_t)>& WriteCheck()
 {
@@ -50,6 +56,16 @@ std::function<bool(const std::string&, int64_t, size_t)>& WriteCheck()
 // replacing it again and again for this long is no file to open.
 constexpr int kMaxReopens = 100;
 
+constexpr char kLocksRefused[] =
+    "Failų sistema, kurioje yra failas, neleidžia užrakinti jo dalių (%1), todėl kelios programos negali juo "
+    "saugiai dalytis ir į jį negalima rašyti. Perkelkite duomenis į vietinį diską.";
+
+std::function<int()>& LockCheck()
+{
+    static std::function<int()> check;
+    return check;
+}
+
 } // namespace
 
 void SetWriteCheckForTesting(std::function<bool(const std::string& nativePath, int64_t offset, size_t count)> check)
@@ -57,14 +73,49 @@ void SetWriteCheckForTesting(std::function<bool(const std::string& nativePath, i
     WriteCheck() = std::move(check);
 }
 
+int TryLockOpenFile(int fd, bool exclusive, int64_t offset, int64_t length)
+{
+    if (LockCheck())
+        if (const int refusal = LockCheck()())
+            return refusal;
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = length;
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0 ? 0 : errno;
+}
+
+bool IsLockConflict(int error)
+{
+    // POSIX lets a held range answer either; a signal only cut the try short.
+    return error == EAGAIN || error == EACCES || error == EINTR;
+}
+
+void SetLockCheckForTesting(std::function<int()> check)
+{
+    LockCheck() = std::move(check);
+}
+
 bool LockRegionWithRetry(CStream& stream, int64_t offset, int64_t length)
 {
-    return RetryWithPolicy([&] { return stream.TryLockRegion(offset, length); });
+    return RetryAsForLock([&] { return stream.TryLockRegion(offset, length); },
+                          [&stream] { return stream.LockRefusal() != 0; });
+}
+
+void ShowLockFailure(int refusal, unsigned type)
+{
+    if (refusal == 0)
+        AppMessageBox(1054, type);
+    else
+        AppMessageBox(InsertStringArgs(Utf8ToCp1257(kLocksRefused), SystemErrorText(refusal), std::string()),
+                      MB_OK | MB_ICONERROR);
 }
 
 bool HoldFileShared(CStream& stream)
 {
-    return RetryWithPolicy([&stream] { return stream.TryShareRegion(kFileHoldOffset, 1); });
+    return RetryAsForLock([&stream] { return stream.TryShareRegion(kFileHoldOffset, 1); });
 }
 
 bool HoldFileAlone(CStream& stream)
@@ -78,6 +129,7 @@ CFilesHeldAlone::~CFilesHeldAlone() = default;
 bool CFilesHeldAlone::Hold(const std::vector<std::string>& paths)
 {
     m_files.clear();
+    m_refusal = 0;
     for (const std::string& path : paths) {
         // A file replaced while it was being held is held again under its name.
         for (int n = 0;; ++n) {
@@ -91,6 +143,7 @@ bool CFilesHeldAlone::Hold(const std::vector<std::string>& paths)
             if (!file)
                 break; // gone, or not to be read: no hold to take
             if (!HoldFileAlone(*file)) {
+                m_refusal = file->LockRefusal();
                 m_files.clear();
                 return false;
             }
@@ -119,11 +172,36 @@ CFileStream::~CFileStream()
 std::unique_ptr<CFileStream> CFileStream::Open(const std::string& path, FileMode mode, int* error)
 {
     std::string native = ResolvePath(path);
-    // Files a program left half replaced are put right before anyone reads them.
-    if ((mode == FileMode::Read || mode == FileMode::ReadWrite) &&
-        RecoverInterruptedReplacementNative(native) == ERecovery::kFinished)
-        native = ResolvePath(path);
-    auto stream = OpenNative(native, mode, error);
+    std::unique_ptr<CFileStream> stream;
+    if (mode == FileMode::Read || mode == FileMode::ReadWrite) {
+        // Files a program left half replaced are put right before anyone
+        // reads them, and one replacing them now is waited for: the file
+        // may be aside for a moment. One begun since the look is met as
+        // a file that went missing, and may be over by the next look.
+        for (int n = 0; n < kMaxReopens; ++n) {
+            const ERecovery settled = SettleReplacementNative(native);
+            if (settled == ERecovery::kBusy) {
+                if (error)
+                    *error = ETIMEDOUT;
+                return nullptr; // the user was told why
+            }
+            if (settled == ERecovery::kFinished)
+                native = ResolvePath(path);
+            int failure = 0;
+            stream = OpenNative(native, mode, &failure);
+            if (error)
+                *error = failure;
+            if (stream || failure != ENOENT)
+                break;
+            const ERecovery again = RecoverInterruptedReplacementNative(native);
+            native = ResolvePath(path);
+            struct stat st;
+            if (again != ERecovery::kBusy && again != ERecovery::kFinished && ::lstat(native.c_str(), &st) != 0)
+                break;
+        }
+    } else {
+        stream = OpenNative(native, mode, error);
+    }
     if (stream)
         stream->m_path = path;
     return stream;
@@ -308,34 +386,20 @@ bool CFileStream::Sync()
     return ::fsync(m_fd) == 0;
 }
 
-namespace {
-
 // Open-file-description locks: two handles of one process exclude each
 // other, and closing an unrelated descriptor does not drop the lock.
-bool SetRegionLock(int fd, short type, int64_t offset, int64_t length)
-{
-    struct flock fl;
-    std::memset(&fl, 0, sizeof fl);
-    fl.l_type = type;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = length;
-    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
-}
-
-} // namespace
-
 bool CFileStream::TryLockRegion(int64_t offset, int64_t length)
 {
-    return SetRegionLock(m_fd, m_writable ? F_WRLCK : F_RDLCK, offset, length);
+    const int error = TryLockOpenFile(m_fd, m_writable, offset, length);
+    m_lockRefusal = error != 0 && !IsLockConflict(error) ? error : 0;
+    return error == 0;
 }
 
 bool CFileStream::TryShareRegion(int64_t offset, int64_t length)
 {
-    if (SetRegionLock(m_fd, F_RDLCK, offset, length))
-        return true;
+    const int error = TryLockOpenFile(m_fd, false, offset, length);
     // A file system that keeps no locks lets everyone share.
-    return errno != EAGAIN && errno != EACCES;
+    return error == 0 || !IsLockConflict(error);
 }
 
 bool CFileStream::IsAtPath() const
@@ -347,7 +411,13 @@ bool CFileStream::IsAtPath() const
 
 bool CFileStream::UnlockRegion(int64_t offset, int64_t length)
 {
-    return SetRegionLock(m_fd, F_UNLCK, offset, length);
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = length;
+    return ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
 }
 
 // -------------------------------------------------------------- CMemoryStream

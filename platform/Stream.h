@@ -49,6 +49,10 @@ public:
     // none while another holds it alone (TryLockRegion on a writable
     // stream); a range this stream holds alone becomes shared.
     virtual bool TryShareRegion(int64_t offset, int64_t length) { return true; }
+    // The error with which the file system refused the last lock attempt
+    // as a lock it does not keep; 0 when it was had, or only another's
+    // lock stood in the way.
+    virtual int LockRefusal() const { return 0; }
 
     // Reads exactly count bytes or fails.
     bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == count; }
@@ -73,8 +77,30 @@ bool IsSharingRefusal(int error);
 // writing when it answers false. Null removes it.
 void SetWriteCheckForTesting(std::function<bool(const std::string& nativePath, int64_t offset, size_t count)> check);
 
-// Locks a range, retrying as the policy says. True when locked.
+// Tries again and again, as the policy says locks are tried, until
+// attempt answers true; stops at once when hopeless answers true.
+bool RetryAsForLock(const std::function<bool()>& attempt, const std::function<bool()>& hopeless = nullptr);
+
+// One attempt at an open file description's lock of a range of the open
+// file (length 0: to its end, however long it grows), exclusive or
+// shared: 0 when it is had, else the errno value. Every lock the program
+// takes is taken here.
+int TryLockOpenFile(int fd, bool exclusive, int64_t offset, int64_t length);
+// Whether a lock failed for another's lock, and so is worth waiting for,
+// rather than for a file system that refuses such locks.
+bool IsLockConflict(int error);
+// Tests make lock attempts fail: while a check is set, every attempt asks
+// it first and fails with the error it answers (0: the attempt goes on),
+// as on a file system that refuses the locks. Null removes it.
+void SetLockCheckForTesting(std::function<int()> check);
+
+// Locks a range, retrying as the policy says. True when locked; a file
+// system that refuses the lock is not waited for.
 bool LockRegionWithRetry(CStream& stream, int64_t offset, int64_t length);
+// Tells the user why a lock or hold could not be had: the error with
+// which the file system refused it (LockRefusal), or 0 when another
+// program holds the file (1054).
+void ShowLockFailure(int refusal, unsigned type = 0);
 
 // Every program that has a file of a layer or a table open keeps a shared
 // hold on it: a lock of the byte after those the write lock covers. One
@@ -103,9 +129,12 @@ public:
 
     // False, and nothing held, when another program will not let go of one.
     bool Hold(const std::vector<std::string>& paths);
+    // Why the last Hold failed, as CStream::LockRefusal says.
+    int LockRefusal() const { return m_refusal; }
 
 private:
     std::vector<std::unique_ptr<CFileStream>> m_files;
+    int m_refusal = 0;
 };
 
 enum class FileMode {
@@ -125,6 +154,8 @@ public:
     CFileStream& operator=(const CFileStream&) = delete;
 
     // Opens the file; on failure returns null and, when given, sets *error to errno.
+    // An existing file that another program is replacing whole is waited
+    // for as locks are; ETIMEDOUT, the user told why, when that takes too long.
     static std::unique_ptr<CFileStream> Open(const std::string& path, FileMode mode, int* error = nullptr);
     // Opens an existing file that other programs share: for reading and
     // writing, else for reading, with the shared hold (HoldFileShared)
@@ -151,6 +182,7 @@ public:
     bool Sync();
     bool UnlockRegion(int64_t offset, int64_t length) override;
     bool TryShareRegion(int64_t offset, int64_t length) override;
+    int LockRefusal() const override { return m_lockRefusal; }
     // The path still names the file this stream has open.
     bool IsAtPath() const;
 
@@ -167,6 +199,7 @@ private:
     bool m_writable;
     int64_t m_position = 0;
     int m_lastError = 0;
+    int m_lockRefusal = 0;
 };
 
 // A growable stream in memory; locks always succeed.

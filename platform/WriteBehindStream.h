@@ -50,6 +50,7 @@ public:
     bool TryLockRegion(int64_t offset, int64_t length) override { return m_inner->TryLockRegion(offset, length); }
     bool UnlockRegion(int64_t offset, int64_t length) override;
     bool TryShareRegion(int64_t offset, int64_t length) override { return m_inner->TryShareRegion(offset, length); }
+    int LockRefusal() const override { return m_inner->LockRefusal(); }
 
 private:
     struct CStretch {

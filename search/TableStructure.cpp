@@ -4,6 +4,7 @@
 #include "core/DbfFieldInfoArray.h"
 #include "core/FileUtil.h"
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 #include "platform/NumberText.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -27,7 +28,6 @@ constexpr int kCannotCreate = 1027;
 constexpr int kReadError = 1028;
 constexpr int kReadOnly = 1044;
 constexpr int kWriteError = 1045;
-constexpr int kFileInUse = 1054;
 constexpr int kAskRebuild = 2004;
 
 constexpr char kUnreadableRecords[] =
@@ -77,15 +77,6 @@ long MemoBlock(const DbfHandle& table, int index)
 void ShowSystemError(int error)
 {
     AppMessageBox(SystemErrorText(error), MB_OK | MB_ICONERROR);
-}
-
-// Renames and answers the error number of a failure (0 on success).
-int Move(const std::string& from, const std::string& to)
-{
-    errno = 0;
-    if (RenameFile(from, to))
-        return 0;
-    return errno ? errno : EIO;
 }
 
 } // namespace
@@ -285,7 +276,7 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
     // refuses when it does not. The hold goes with the old table's handle,
     // once the new table has its name.
     if (!HoldFileAlone(*oldTable->stream)) {
-        AppMessageBox(kFileInUse);
+        ShowLockFailure(oldTable->stream->LockRefusal());
         return false;
     }
 
@@ -314,9 +305,6 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
     }
     const bool memoMoves = oldTable->Version() == kDbfVersionMemo || newTable->Version() == kDbfVersionMemo;
     DbfClose(newTable);
-    // The new files are on the disk before their names change: the old
-    // table steps aside first, so nothing else would put them there.
-    copied = copied && SyncFileAt(newPath) && (newMemoPath.empty() || SyncFileAt(newMemoPath));
     if (!copied) {
         RemoveFile(newPath);
         if (!newMemoPath.empty())
@@ -324,33 +312,23 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         return false;
     }
 
-    // The swap; every failed step puts back what the steps before it moved.
-    const std::string backup = ChangeExtensionCopy(path, "~db");
-    const std::string memoBackup = ChangeExtensionCopy(path, "~fp");
+    // The swap as one change that a kill cannot leave half made: the old
+    // table and memo file stay as backups, an earlier rebuild's going
+    // only once the new ones have their names.
     const bool oldMemo = memoMoves && PathExists(memoPath);
     const std::string memoTarget = oldMemo ? memoPath : ChangeExtensionCopy(path, "fpt");
-    if (const int error = Move(path, backup)) {
-        ShowSystemError(error);
+    const std::string memoBackup = ChangeExtensionCopy(path, "~fp");
+    CFileReplacement replacement;
+    replacement.Replace(newPath, path, ChangeExtensionCopy(path, "~db"));
+    if (!newMemoPath.empty())
+        replacement.Replace(newMemoPath, memoTarget, memoBackup);
+    else if (oldMemo)
+        replacement.Remove(memoPath, memoBackup);
+    if (!replacement.Commit()) {
+        if (!replacement.FailureTold())
+            ShowSystemError(replacement.GetFailedError());
         return false;
     }
-    int error = Move(newPath, path);
-    bool tableMoved = error == 0, memoBackedUp = false;
-    if (!error && oldMemo) {
-        error = Move(memoPath, memoBackup);
-        memoBackedUp = error == 0;
-    }
-    if (!error && !newMemoPath.empty())
-        error = Move(newMemoPath, memoTarget);
-    if (error) {
-        if (memoBackedUp)
-            Move(memoBackup, memoPath);
-        if (tableMoved)
-            Move(path, newPath);
-        Move(backup, path);
-        ShowSystemError(error);
-        return false;
-    }
-    SyncFolderOf(ResolvePath(path));
     if (unreadable > 0)
         AppMessageBox(Utf8ToCp1257(FormatC(kUnreadableRecords, unreadable)), MB_OK | MB_ICONWARNING);
     return true;

@@ -2,8 +2,10 @@
 #include "tests/support/TestSupport.h"
 
 #include "platform/Path.h"
+#include "platform/Process.h"
 #include "platform/Stream.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -192,6 +194,15 @@ TEST(FileUtil, GuardedWritesReportThroughMessages)
     EXPECT_TRUE(UnlockFileForWrite(*a));
     EXPECT_TRUE(LockFileForWrite(*b));
     EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1044, 1054}));
+
+    // A file system that refuses the lock is no other program to wait for.
+    ui.messages.clear();
+    CLockRefusal refusal(ENOLCK);
+    EXPECT_FALSE(LockFileForWrite(*a));
+    EXPECT_EQ(refusal.attempts, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].helpId, 1054u);
+    EXPECT_NE(ui.messages[0].text.find(SystemErrorText(ENOLCK)), std::string::npos);
 }
 
 TEST(FileUtil, ProgramPathsAndNamedRecords)

@@ -1319,6 +1319,141 @@ TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
     }
 }
 
+namespace {
+
+// A cleaner takes a pack's work files for litter.
+void RemoveWorkFiles(const CTempDir& dir)
+{
+    for (const std::string& name : FilesIn(dir.Path()))
+        if (name[0] == '~')
+            RemoveFile(dir.File(name));
+}
+
+} // namespace
+
+TEST(GdbSource, APackWhoseUndoFailsTooLosesNoFileOfTheLayer)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    RemoveFile(dir.File("l.spx"));
+    const std::vector<std::string> before = {ReadWholeFile(path), ReadWholeFile(dir.File("l.vec")),
+                                             ReadWholeFile(dir.File("l.dbf")), ReadWholeFile(dir.File("l.FPT"))};
+    {
+        // l.gdb takes no file: neither the packed one nor, putting it back, the old one.
+        SetRenameCheckForTesting([](std::string_view, std::string_view to) { return !to.ends_with("/l.gdb"); });
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_FALSE(source.Pack());
+        SetRenameCheckForTesting(nullptr);
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1027});
+        EXPECT_FALSE(PathExists(path));
+    }
+    RemoveWorkFiles(dir);
+    CScriptedUserServices ui;
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
+    EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
+    source.Close();
+    EXPECT_EQ(before, (std::vector<std::string>{ReadWholeFile(path), ReadWholeFile(dir.File("l.vec")),
+                                                ReadWholeFile(dir.File("l.dbf")), ReadWholeFile(dir.File("l.FPT"))}));
+}
+
+TEST(GdbSource, APackKilledBeforeItsFirstRenameInComesBackWithoutItsWorkFiles)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    const std::vector<std::string> before = PackedFiles(dir);
+    // Every old file aside (four and the index), none of the new ones in.
+    ASSERT_TRUE(KilledInCommitAfter(5, [&path] {
+        CGdbSource source;
+        if (source.Open(path))
+            source.Pack();
+    }));
+    RemoveWorkFiles(dir);
+    CScriptedUserServices ui;
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(FilesIn(dir.Path()), kPackedNames);
+    EXPECT_EQ(PackedFiles(dir), before);
+    EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
+}
+
+TEST(GdbSource, ANewerLayerCopiedOverAPackKilledMidwayStaysAsItIs)
+{
+    CTempDir dir, elsewhere;
+    const std::string path = dir.File("l.gdb");
+    const auto lines = [](int count) {
+        std::vector<std::string> shapes;
+        for (int i = 0; i < count; ++i)
+            shapes.push_back(std::to_string(i) + " 0, " + std::to_string(i) + " 1");
+        return shapes;
+    };
+    {
+        CGdbSource newer;
+        MakeShapeLayer(newer, elsewhere.File("l.gdb"), CFeatureSource::kLine, lines(25));
+    }
+    // Killed with the old files aside, with some new ones in, and at the end.
+    for (int killedAfter : {2, 4, 6}) {
+        SCOPED_TRACE(killedAfter);
+        std::filesystem::remove_all(ResolvePath(dir.Path()));
+        std::filesystem::create_directory(ResolvePath(dir.Path()));
+        {
+            CGdbSource old;
+            MakeShapeLayer(old, path, CFeatureSource::kLine, lines(21));
+            ASSERT_TRUE(old.DeleteRecord(20));
+        }
+        ASSERT_TRUE(KilledInCommitAfter(killedAfter, [&path] {
+            CGdbSource source;
+            if (source.Open(path))
+                source.Pack();
+        }));
+        // The user copies the newer layer in over whatever stands there.
+        for (const char* name : {"l.gdb", "l.vec", "l.dbf"})
+            std::filesystem::copy_file(ResolvePath(elsewhere.File(name)), ResolvePath(dir.File(name)),
+                                       std::filesystem::copy_options::overwrite_existing);
+        CScriptedUserServices ui;
+        for (int open = 0; open < 2; ++open) {
+            CGdbSource source;
+            ASSERT_TRUE(source.Open(path));
+            EXPECT_EQ(source.GetTable().GetRecordCount(), 25);
+        }
+        EXPECT_EQ(ui.messages.size(), 1u) << "told once";
+        for (const char* name : {"l.gdb", "l.vec", "l.dbf"})
+            EXPECT_EQ(ReadWholeFile(dir.File(name)), ReadWholeFile(elsewhere.File(name))) << name;
+    }
+}
+
+TEST(GdbSource, APackOfLinkedFilesPacksTheirTargetsAndKeepsTheLinks)
+{
+    CTempDir dir, store;
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(store.File("l.gdb")));
+    RemoveFile(store.File("l.spx"));
+    for (const char* name : {"l.gdb", "l.vec", "l.dbf", "l.FPT"})
+        ASSERT_EQ(::symlink(ResolvePath(store.File(name)).c_str(), ResolvePath(dir.File(name)).c_str()), 0);
+    CScriptedUserServices ui;
+    {
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(dir.File("l.gdb")));
+        ASSERT_TRUE(source.Pack());
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    for (const char* name : {"l.gdb", "l.vec", "l.dbf", "l.FPT"})
+        EXPECT_TRUE(std::filesystem::is_symlink(ResolvePath(dir.File(name)))) << name;
+    EXPECT_EQ(FilesIn(store.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
+    CGdbSource packed;
+    ASSERT_TRUE(packed.Open(store.File("l.gdb")));
+    EXPECT_EQ(packed.GetTable().GetRecordCount(), 2);
+    std::string note;
+    ASSERT_TRUE(packed.GetRecordTable(1) && packed.GetTable().GetMemo(1, note));
+    EXPECT_EQ(note, "memo text 2");
+}
+
 TEST(GdbSource, AReplacementThatFailsForWantOfSpaceLeavesTheObjectAsItWas)
 {
     CTempDir dir;

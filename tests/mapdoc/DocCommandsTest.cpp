@@ -14,6 +14,7 @@
 #include "layers/TrackFields.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/MapGps.h"
+#include "mapdoc/ResultFiles.h"
 #include "platform/Codepage.h"
 #include "platform/NumberText.h"
 #include "tests/layers/GdbTestSupport.h"
@@ -193,6 +194,31 @@ TEST_F(DocCommandsTest, AConfirmedReplaceTakesTheDataFileWithItsCompanionsOnlyOn
     EXPECT_FALSE(FileExists(dir.File("old.spx"))) << "the old data's index went with it";
     EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"Layer1.dbf", "Layer1.gdb", "Layer1.vec", "old.dbf",
                                                           "old.gdb", "old.vec", "people.dbf"}));
+}
+
+TEST_F(DocCommandsTest, ALayerWhoseReplacementWasKilledIsStillThereToBeReplaced)
+{
+    {
+        CGdbSource gdb;
+        MakePointLayer(gdb, dir.File("old.gdb"), {{1, 2}, {3, 4}});
+    }
+    // A program killed with every old file of the layer aside.
+    ASSERT_TRUE(KilledInCommitAfter(3, [this] {
+        CResultFiles files(dir.File("old.gdb"));
+        files.Reserve();
+        for (const char* extension : {"gdb", "vec", "dbf"})
+            WriteWholeFile(ChangeExtensionCopy(files.GetWritePath(), extension), "new");
+        files.Commit();
+    }));
+    // A new layer does not take the old one's name unasked; the user
+    // agreed to replace the data file, which is there.
+    EXPECT_FALSE(CheckNewLayerFiles(doc, dir.File("old.gdb"), false));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1074});
+    EXPECT_TRUE(CheckNewLayerFiles(doc, dir.File("old.gdb"), true));
+    EXPECT_EQ(user.messages.size(), 1u);
+    CLayerReader reader;
+    ASSERT_TRUE(reader.Open(dir.File("old.gdb")));
+    EXPECT_EQ(reader.GetSource()->GetTable().GetRecordCount(), 2);
 }
 
 TEST_F(DocCommandsTest, GroupsAreUniqueVisibleWorkingEntries)

@@ -229,6 +229,61 @@ TEST_F(ResultFilesTest, NoFolderToWriteInReservesNothing)
     std::filesystem::permissions(ResolvePath(dir.File("locked")), std::filesystem::perms::owner_all);
 }
 
+TEST_F(ResultFilesTest, WhatAKilledWriterLeftGoesWithTheNextWriterAndALiveWritersStays)
+{
+    const std::string path = dir.File("zones.gdb");
+    for (const char* extension : {"gdb", "vec", "dbf"})
+        WriteWholeFile(ChangeExtensionCopy(path, extension), std::string("old.") + extension);
+    // One still writing.
+    COtherProgram living;
+    ASSERT_TRUE(living.Start([this] {
+        static CResultFiles files(dir.File("zones.gdb"));
+        if (!files.Reserve())
+            return false;
+        Write(files, {"gdb", "dbf"}, "living");
+        return true;
+    }));
+    // One killed as it wrote, and one killed among the renames of its
+    // commit, every old file aside.
+    CChildProcesses killed;
+    ASSERT_TRUE(killed.Start([this] {
+        CResultFiles files(dir.File("zones.gdb"));
+        if (!files.Reserve())
+            return false;
+        Write(files, {"gdb", "vec", "dbf"}, "dead");
+        WriteWholeFile(dir.File("~") + GetPathTitle(files.GetWritePath()) + ".shp", "a writer's own work file");
+        ::_exit(0);
+    }));
+    ASSERT_TRUE(killed.WaitAll());
+    ASSERT_TRUE(KilledInCommitAfter(3, [this, &path] {
+        CResultFiles files(path);
+        files.Reserve();
+        Write(files, {"gdb", "vec", "dbf"}, "killed");
+        files.Commit();
+    }));
+    // Files of the user's that only look alike.
+    const Files users = {{"~zones_notes.txt", "mine"}, {"~zones_1x_0.gdb", "mine"}, {"~other_1_0.gdb", "mine"}};
+    for (const auto& [name, text] : users)
+        WriteWholeFile(dir.File(name), text);
+    Files expected = users;
+    for (const auto& [name, text] : Folder())
+        if (text.starts_with("living."))
+            expected[name] = text;
+    ASSERT_EQ(expected.size(), users.size() + 2);
+
+    // The old layer's file stands aside until the journal is followed.
+    EXPECT_EQ(CResultFiles::ExistingLayerFile(path), path);
+    CScriptedUserServices ui;
+    CResultFiles next(path);
+    ASSERT_TRUE(next.Reserve());
+    EXPECT_TRUE(ui.messages.empty());
+    for (const char* extension : {"gdb", "vec", "dbf"})
+        expected["zones." + std::string(extension)] = std::string("old.") + extension;
+    expected[GetPathTitle(next.GetWritePath()) + ".gdb"] = "";
+    EXPECT_EQ(Folder(), expected);
+    EXPECT_TRUE(living.Release());
+}
+
 TEST(ResultFilesKinds, TheFilesOfALayerFollowItsDataFile)
 {
     const std::pair<const char*, std::vector<std::string>> cases[] = {

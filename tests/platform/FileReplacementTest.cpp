@@ -1,16 +1,21 @@
 #include "platform/FileReplacement.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/Codepage.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -87,38 +92,90 @@ TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpe
     }
 }
 
-TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
-{
-    CTempDir dir;
-    for (int renames : {0, 2, 4, kRenames}) {
-        SCOPED_TRACE(renames);
-        Prepare(dir);
-        int stopped[2], go[2];
-        ASSERT_EQ(::pipe(stopped), 0);
-        ASSERT_EQ(::pipe(go), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            SetCommitHookForTesting([&](int done) {
+namespace {
+
+// The commit of Replacement(dir) in another program, which stops before
+// its rename after the given number and goes on at Go.
+class CStoppedCommit {
+public:
+    ~CStoppedCommit()
+    {
+        Go();
+        Ended();
+    }
+    // False when no program stopped so.
+    bool Start(const CTempDir& dir, int renames)
+    {
+        if (::pipe(m_stopped) != 0 || ::pipe(m_go) != 0)
+            return false;
+        m_child = ::fork();
+        if (m_child == 0) {
+            SetCommitHookForTesting([this, renames](int done) {
                 char c = 0;
-                if (done == renames && (::write(stopped[1], "s", 1) != 1 || ::read(go[0], &c, 1) != 1))
+                if (done == renames && (::write(m_stopped[1], "s", 1) != 1 || ::read(m_go[0], &c, 1) != 1))
                     ::_exit(2);
             });
             CFileReplacement r = Replacement(dir);
             ::_exit(r.Commit() ? 0 : 1);
         }
         char c = 0;
-        ASSERT_EQ(::read(stopped[0], &c, 1), 1);
-        const auto during = Folder(dir);
-        EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
-        CFileStream::Open(dir.File("a.dat"), FileMode::Read);
-        EXPECT_EQ(Folder(dir), during);
-        ASSERT_EQ(::write(go[1], "g", 1), 1);
+        return m_child > 0 && ::read(m_stopped[0], &c, 1) == 1;
+    }
+    void Go()
+    {
+        if (m_go[1] >= 0 && ::write(m_go[1], "g", 1) == 1) {
+            ::close(m_go[1]);
+            m_go[1] = -1;
+        }
+    }
+    // Waits for the program; true when its commit was made.
+    bool Ended()
+    {
         int status = -1;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        for (int fd : {stopped[0], stopped[1], go[0], go[1]})
-            ::close(fd);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const bool ended = m_child > 0 && ::waitpid(m_child, &status, 0) == m_child && WIFEXITED(status) &&
+                           WEXITSTATUS(status) == 0;
+        m_child = -1;
+        for (int* fd : {&m_stopped[0], &m_stopped[1], &m_go[0], &m_go[1]})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+        return ended;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_stopped[2] = {-1, -1};
+    int m_go[2] = {-1, -1};
+};
+
+} // namespace
+
+TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
+{
+    CTempDir dir;
+    for (int renames : {0, 2, 4, kRenames}) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        CStoppedCommit other;
+        ASSERT_TRUE(other.Start(dir, renames));
+        const auto during = Folder(dir);
+        EXPECT_EQ(RecoverInterruptedReplacementNative(ResolvePath(dir.File("a.dat"))), ERecovery::kBusy);
+        {
+            // An open that will not wait long enough leaves it alone too.
+            const CLockRetries impatient(2);
+            CScriptedUserServices ui;
+            EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+            int error = 0;
+            EXPECT_FALSE(CFileStream::Open(dir.File("a.idx"), FileMode::Read, &error));
+            EXPECT_EQ(error, ETIMEDOUT);
+            ASSERT_FALSE(ui.messages.empty());
+            const std::string& said = ui.messages.back().text;
+            EXPECT_TRUE(said.find("a.idx") != std::string::npos || said.find("A.IDX") != std::string::npos) << said;
+        }
+        EXPECT_EQ(Folder(dir), during);
+        other.Go();
+        EXPECT_TRUE(other.Ended());
         EXPECT_EQ(Folder(dir), kAfter);
     }
 }
@@ -208,4 +265,455 @@ TEST(FileReplacement, AReplacementOfFilesOfTwoNamesIsPutRightFromEitherOfThem)
             }
         }
     }
+}
+
+namespace {
+
+// The journal's fields, as the test tampers with them; read past the
+// program's streams, which would put the replacement right.
+std::vector<std::string> JournalFields(const std::string& path)
+{
+    std::vector<std::string> fields;
+    std::ifstream in(ResolvePath(path), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    size_t start = 0;
+    for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1)
+        fields.push_back(text.substr(start, end - start));
+    return fields;
+}
+
+void WriteJournal(const std::string& path, const std::vector<std::string>& fields)
+{
+    std::string text;
+    for (const std::string& field : fields)
+        text += field + '\0';
+    WriteWholeFile(path, text);
+    ::chmod(ResolvePath(path).c_str(), 0600);
+}
+
+std::map<std::string, std::string> Without(std::map<std::string, std::string> files,
+                                           std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        files.erase(name);
+    return files;
+}
+
+} // namespace
+
+TEST(FileReplacement, ACommitWhoseUndoFailsKeepsItsJournalAndTheOldFilesComeBack)
+{
+    CTempDir dir;
+    // The written files kept for the journal, or removed by hand as litter.
+    for (const bool removedByHand : {false, true}) {
+        SCOPED_TRACE(removedByHand);
+        Prepare(dir);
+        // a.dat takes no file: neither the written one nor, putting it
+        // back, the old one; nor does the removed a.old come back.
+        SetRenameCheckForTesting([](std::string_view, std::string_view to) {
+            return !to.ends_with("/a.dat") && !to.ends_with("/a.old");
+        });
+        CFileReplacement r = Replacement(dir);
+        EXPECT_FALSE(r.Commit());
+        SetRenameCheckForTesting(nullptr);
+        EXPECT_TRUE(r.WrittenFilesNamed());
+        r.Discard();
+        const auto left = Folder(dir);
+        ASSERT_TRUE(left.count("a.~replace"));
+        EXPECT_FALSE(left.count("a.dat") || left.count("a.old"));
+        for (const char* name : {"w.dat", "w.idx", "w.new"}) {
+            EXPECT_EQ(left.at(name), kBefore.at(name)) << name;
+            if (removedByHand)
+                RemoveFile(dir.File(name));
+        }
+        CScriptedUserServices ui;
+        EXPECT_TRUE(CFileStream::Open(dir.File("a.idx"), FileMode::Read));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Folder(dir), removedByHand ? Without(kBefore, {"w.dat", "w.idx", "w.new"}) : kBefore);
+    }
+}
+
+TEST(FileReplacement, OldFilesAsideComeBackWhenTheWrittenOnesAreGone)
+{
+    CTempDir dir;
+    // Killed before, among or after the old files step aside, and after
+    // the first written file is in: the rest, litter to the eye, removed.
+    for (int renames = 0; renames <= 4; ++renames) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] { Replacement(dir).Commit(); }));
+        for (const char* name : {"w.dat", "w.idx", "w.new"})
+            RemoveFile(dir.File(name));
+        CScriptedUserServices ui;
+        EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Folder(dir), Without(kBefore, {"w.dat", "w.idx", "w.new"}));
+    }
+}
+
+TEST(FileReplacement, AFilePutInPlaceSinceAKillStaysAndTheUserIsToldOnce)
+{
+    CTempDir dir;
+    // Killed with the old data file in place, aside, replaced, and after
+    // the last rename; then the user copies a newer data file in.
+    for (int renames : {0, 2, 5, kRenames}) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] { Replacement(dir).Commit(); }));
+        WriteWholeFile(dir.File("a.dat"), "newer data, 25 objects");
+        const auto copied = Folder(dir);
+        CScriptedUserServices ui;
+        EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_EQ(Folder(dir), copied);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find("a.dat"), std::string::npos);
+        EXPECT_NE(ui.messages[0].text.find("a.~replace"), std::string::npos);
+        // Nor does a commit of the files go past it: it says why, every time.
+        for (int again = 0; again < 2; ++again) {
+            CFileReplacement r = Replacement(dir);
+            EXPECT_FALSE(r.Commit());
+            EXPECT_TRUE(r.FailureTold());
+            EXPECT_EQ(ui.messages.size(), 2u + again);
+        }
+        EXPECT_EQ(Folder(dir), copied);
+        // Once the user has looked and removed the journal, the files are the user's.
+        RemoveFile(dir.File("a.~replace"));
+        EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_EQ(ReadWholeFile(dir.File("a.dat")), "newer data, 25 objects");
+    }
+}
+
+TEST(FileReplacement, AJournalThisUserDidNotWriteAloneMovesNothing)
+{
+    CTempDir dir;
+    const std::string journal = ResolvePath(dir.File("a.~replace"));
+    const struct {
+        const char* what;
+        std::function<bool()> plant; // false: not possible for this user
+    } cases[] = {
+        {"another user's", [&] { return ::geteuid() == 0 && ::chown(journal.c_str(), 65534, 65534) == 0; }},
+        {"group writable", [&] { return ::chmod(journal.c_str(), 0620) == 0; }},
+        {"writable by all", [&] { return ::chmod(journal.c_str(), 0606) == 0; }},
+        {"a second name of another file", [&] { return ::link(journal.c_str(), (journal + "2").c_str()) == 0; }},
+        {"a link", [&] {
+             return std::rename(journal.c_str(), (journal + "2").c_str()) == 0 &&
+                    ::symlink((journal + "2").c_str(), journal.c_str()) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(4, [&dir] { Replacement(dir).Commit(); }));
+        if (!c.plant())
+            continue;
+        const auto planted = Folder(dir);
+        CScriptedUserServices ui;
+        // A read, as drel-render makes, and the check before a new layer.
+        EXPECT_FALSE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("A.IDX")));
+        EXPECT_EQ(Folder(dir), planted);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        EXPECT_NE(ui.messages[0].text.find("a.~replace"), std::string::npos);
+    }
+}
+
+TEST(FileReplacement, ACraftedJournalMovesNoFileItDidNotStepAside)
+{
+    CTempDir dir;
+    // A genuine journal of a commit killed with every old file aside,
+    // changed to speak of other files of the folder.
+    const struct {
+        const char* what;
+        std::function<void(std::vector<std::string>&)> craft;
+    } cases[] = {
+        // A target that had no file before, so its written file would go.
+        {"a user's file as a new file's target", [](std::vector<std::string>& f) {
+             std::replace(f.begin(), f.end(), std::string("a.new"), std::string("report.txt"));
+         }},
+        // A backup over a file, by a name the commit never gives a backup.
+        {"a user's file as a backup", [](std::vector<std::string>& f) {
+             for (std::string& field : f)
+                 if (field.starts_with("a.dat.~"))
+                     field = "notes.txt";
+         }},
+        {"a backup by its name, of another file's bytes", [&dir](std::vector<std::string>& f) {
+             for (const std::string& field : f)
+                 if (field.starts_with("a.dat.~"))
+                     WriteWholeFile(dir.File(field), "the planter's text");
+         }},
+        {"a file of another folder", [](std::vector<std::string>& f) {
+             std::replace(f.begin(), f.end(), std::string("a.new"), std::string("../report.txt"));
+         }},
+        {"the journal's own name elsewhere", [](std::vector<std::string>& f) {
+             std::replace(f.begin(), f.end(), std::string("a.~replace"), std::string("b.~replace"));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(3, [&dir] { Replacement(dir).Commit(); }));
+        WriteWholeFile(dir.File("report.txt"), "the user's report");
+        WriteWholeFile(dir.File("notes.txt"), "notes");
+        std::vector<std::string> fields = JournalFields(dir.File("a.~replace"));
+        c.craft(fields);
+        WriteJournal(dir.File("a.~replace"), fields);
+        const auto crafted = Folder(dir);
+        CScriptedUserServices ui;
+        EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_EQ(Folder(dir), crafted);
+        EXPECT_EQ(ui.messages.size(), 1u);
+    }
+}
+
+TEST(FileReplacement, AFolderRenamedOrCopiedAfterAKillIsPutRightWhereItIs)
+{
+    CTempDir dir;
+    const std::string root = ResolvePath(dir.Path());
+    for (int renames : {2, 4, kRenames}) {
+        SCOPED_TRACE(renames);
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            std::filesystem::remove_all(entry.path());
+        ASSERT_TRUE(MakeFolder(dir.File("maps")));
+        const std::string maps = dir.File("maps/");
+        for (const auto& [name, bytes] : kBefore)
+            WriteWholeFile(maps + name, bytes);
+        ASSERT_TRUE(KilledInCommitAfter(renames, [&maps] {
+            CFileReplacement r;
+            r.Replace(maps + "w.idx", maps + "a.idx");
+            r.Replace(maps + "w.dat", maps + "a.dat");
+            r.Replace(maps + "w.new", maps + "a.new");
+            r.Remove(maps + "a.old");
+            r.Commit();
+        }));
+        std::filesystem::copy(root + "maps", root + "copy");
+        ASSERT_TRUE(RenameFile(dir.File("maps"), dir.File("moved")));
+        CScriptedUserServices ui;
+        for (const char* folder : {"moved/", "copy/"}) {
+            EXPECT_TRUE(CFileStream::Open(dir.File(folder) + "a.dat", FileMode::Read));
+            std::map<std::string, std::string> files;
+            for (const auto& entry : std::filesystem::directory_iterator(root + folder))
+                files[entry.path().filename().string()] = ReadWholeFile(dir.File(folder) + entry.path().filename().string());
+            EXPECT_EQ(files, renames == kRenames ? kAfter : Undone(renames)) << folder;
+        }
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST(FileReplacement, AJournalThatCannotBeUsedTellsWhatToDoInsteadOfBlockingSilently)
+{
+    CTempDir dir;
+    Prepare(dir);
+    // As an earlier version wrote it, naming files by whole paths.
+    const std::string old = std::string("drel-replace 1") + '\0' + "J" + '\0' + ResolvePath(dir.File("a.~replace")) +
+                            '\0' + "S" + '\0' + '\0' + ResolvePath(dir.File("a.dat")) + '\0' +
+                            ResolvePath(dir.File("a.dat.~1_old0")) + '\0' + "E" + '\0';
+    WriteJournal(dir.File("a.~replace"), {});
+    WriteWholeFile(dir.File("a.~replace"), old);
+    const auto before = Folder(dir);
+    CScriptedUserServices ui;
+    CFileReplacement r = Replacement(dir);
+    EXPECT_FALSE(r.Commit());
+    r.ShowFailure(); // as the callers do: nothing more than what was said
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find(dir.File("a.~replace")), std::string::npos);
+    EXPECT_NE(ui.messages[0].text.find(Utf8ToCp1257("ištrinkite")), std::string::npos);
+    EXPECT_EQ(Folder(dir), before);
+    // Removed as told, the journal no longer stands in the way.
+    RemoveFile(dir.File("a.~replace"));
+    CFileReplacement again = Replacement(dir);
+    EXPECT_TRUE(again.Commit());
+    EXPECT_EQ(Folder(dir), kAfter);
+}
+
+TEST(FileReplacement, AnOpenMeetingACommitOfAnotherProgramWaitsForIt)
+{
+    CTempDir dir;
+    // Stopped before it begins, with the data file aside, with it replaced, and at its end.
+    for (int renames : {0, 2, 4, 5, kRenames}) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        CStoppedCommit other;
+        ASSERT_TRUE(other.Start(dir, renames));
+        ASSERT_EQ(RecoverInterruptedReplacementNative(ResolvePath(dir.File("a.dat"))), ERecovery::kBusy);
+        // The commit goes on once this program is about to open the file.
+        const CPatientLocks patient;
+        std::atomic<bool> opening = false;
+        std::thread release([&] {
+            while (!opening)
+                std::this_thread::yield();
+            other.Go();
+        });
+        opening = true;
+        CScriptedUserServices ui;
+        auto stream = CFileStream::Open(dir.File("a.dat"), FileMode::Read);
+        release.join();
+        ASSERT_TRUE(stream);
+        std::string text(16, '\0');
+        text.resize(stream->Read(text.data(), text.size()));
+        EXPECT_EQ(text, "new data");
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_TRUE(other.Ended());
+        EXPECT_EQ(Folder(dir), kAfter);
+    }
+}
+
+TEST(FileReplacement, ALinksTargetIsReplacedAndTheLinkStays)
+{
+    CTempDir dir, store;
+    const std::string real = ResolvePath(store.File("roads.dat"));
+    // Killed among the renames, the changes are put right through the link.
+    for (int renames : {0, 1, 2, -1}) {
+        SCOPED_TRACE(renames);
+        for (const CTempDir* folder : {&dir, &store})
+            for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(folder->Path())))
+                std::filesystem::remove(entry.path());
+        WriteWholeFile(store.File("roads.dat"), "old data");
+        ASSERT_EQ(::symlink(real.c_str(), ResolvePath(dir.File("a.dat")).c_str()), 0);
+        WriteWholeFile(dir.File("~a.dat"), "new data");
+        const auto commit = [&dir] {
+            CFileReplacement r;
+            r.Replace(dir.File("~a.dat"), dir.File("a.dat"));
+            return r.Commit();
+        };
+        if (renames < 0) {
+            EXPECT_TRUE(commit());
+        } else {
+            ASSERT_TRUE(KilledInCommitAfter(renames, commit));
+            EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(ResolvePath(dir.File("a.dat"))));
+        EXPECT_EQ(ReadWholeFile(store.File("roads.dat")), renames == 0 || renames == 1 ? "old data" : "new data");
+        EXPECT_EQ(Folder(store).size(), 1u);
+    }
+}
+
+TEST(FileReplacement, AnOldFileKeptUnderAnotherNameSurvivesAKillAtEveryStep)
+{
+    CTempDir dir;
+    // The table and its memo file replaced, the old ones kept as backups
+    // over earlier backups, which go only with a whole change.
+    const std::map<std::string, std::string> before = {{"t.dbf", "old table"}, {"t.fpt", "old memo"},
+                                                       {"t.~db", "first table"}, {"t.~fp", "first memo"},
+                                                       {"~t.dbf", "new table"}, {"~t.fpt", "new memo"}};
+    const std::map<std::string, std::string> after = {{"t.dbf", "new table"}, {"t.fpt", "new memo"},
+                                                      {"t.~db", "old table"}, {"t.~fp", "old memo"}};
+    const int renames = 6; // four aside, two put in place
+    for (int killedAfter = 0; killedAfter <= renames + 1; ++killedAfter) {
+        SCOPED_TRACE(killedAfter);
+        for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+            std::filesystem::remove(entry.path());
+        for (const auto& [name, bytes] : before)
+            WriteWholeFile(dir.File(name), bytes);
+        const auto commit = [&dir] {
+            CFileReplacement r;
+            r.Replace(dir.File("~t.dbf"), dir.File("t.dbf"), dir.File("t.~db"));
+            r.Replace(dir.File("~t.fpt"), dir.File("t.fpt"), dir.File("t.~fp"));
+            return r.Commit();
+        };
+        if (killedAfter > renames) {
+            EXPECT_TRUE(commit());
+        } else {
+            ASSERT_TRUE(KilledInCommitAfter(killedAfter, commit));
+            EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("t.dbf")));
+        }
+        const auto files = Folder(dir);
+        if (killedAfter >= renames) {
+            EXPECT_EQ(files, after);
+        } else {
+            EXPECT_EQ(Without(files, {"~t.dbf", "~t.fpt"}), Without(before, {"~t.dbf", "~t.fpt"}));
+        }
+    }
+}
+
+TEST(FileReplacement, JournalsHalfWrittenByProgramsThatAreGoneAreRemovedByTheNextCommit)
+{
+    CTempDir dir;
+    Prepare(dir);
+    // A program killed while it wrote its journal, and one still writing.
+    pid_t gone = 0;
+    {
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&dir] {
+            WriteWholeFile(dir.File("a.~replace~") + std::to_string(::getpid()), "half");
+            ::chmod(ResolvePath(dir.File("a.~replace~") + std::to_string(::getpid())).c_str(), 0600);
+            return true;
+        }));
+        ASSERT_TRUE(child.WaitAll());
+    }
+    for (const auto& [name, bytes] : Folder(dir))
+        if (name.starts_with("a.~replace~"))
+            gone = static_cast<pid_t>(std::stol(name.substr(11)));
+    ASSERT_GT(gone, 0);
+    COtherProgram writing;
+    std::string living;
+    ASSERT_TRUE(writing.Start([&dir] {
+        const std::string path = ResolvePath(dir.File("a.~replace~") + std::to_string(::getpid()));
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        return fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) == 0; // kept while it lives
+    }));
+    for (const auto& [name, bytes] : Folder(dir))
+        if (name.starts_with("a.~replace~") && name != "a.~replace~" + std::to_string(gone))
+            living = name;
+    ASSERT_FALSE(living.empty());
+    CFileReplacement r = Replacement(dir);
+    EXPECT_TRUE(r.Commit());
+    EXPECT_EQ(Without(Folder(dir), {living.c_str()}), kAfter);
+    EXPECT_TRUE(Folder(dir).count(living));
+    EXPECT_TRUE(writing.Release());
+}
+
+TEST(FileReplacement, AChangeThatWritesTheBytesAlreadyThereIsPutRightAfterAKillAtEveryRename)
+{
+    CTempDir dir;
+    // A pack that found nothing to drop writes the same bytes again; the
+    // kept copies of an earlier change hold them too.
+    const std::map<std::string, std::string> before = {{"t.dbf", "table"}, {"t.fpt", "memo"}, {"t.~db", "table"},
+                                                       {"t.~fp", "memo"}, {"~t.dbf", "table 2"}, {"~t.fpt", "memo"}};
+    for (int killedAt = 0;; ++killedAt) {
+        SCOPED_TRACE(killedAt);
+        ASSERT_LT(killedAt, 20);
+        for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+            std::filesystem::remove(entry.path());
+        for (const auto& [name, bytes] : before)
+            WriteWholeFile(dir.File(name), bytes);
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&dir, killedAt] {
+            int done = 0;
+            SetRenameCheckForTesting([&done, killedAt](std::string_view, std::string_view) {
+                if (done++ == killedAt)
+                    ::_exit(0);
+                return true;
+            });
+            CFileReplacement r;
+            r.Replace(dir.File("~t.dbf"), dir.File("t.dbf"), dir.File("t.~db"));
+            r.Replace(dir.File("~t.fpt"), dir.File("t.fpt"), dir.File("t.~fp"));
+            return !r.Commit(); // a whole commit ends the steps
+        }));
+        const bool killed = child.WaitAll();
+        CScriptedUserServices ui;
+        EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("t.dbf")));
+        EXPECT_TRUE(ui.messages.empty());
+        const auto files = Without(Folder(dir), {"~t.dbf", "~t.fpt"});
+        EXPECT_EQ(files.at("t.fpt"), "memo");
+        EXPECT_EQ(files.at("t.~fp"), "memo");
+        EXPECT_EQ(files.size(), 4u);
+        if (files.at("t.dbf") == "table 2")
+            EXPECT_EQ(files.at("t.~db"), "table");
+        else
+            EXPECT_EQ(files, Without(before, {"~t.dbf", "~t.fpt"}));
+        if (!killed)
+            break;
+    }
+}
+
+TEST(FileReplacement, AFileThatOnlyStandsAsideIsFoundBesideItsSiblings)
+{
+    CTempDir dir;
+    Prepare(dir);
+    ASSERT_TRUE(KilledInCommitAfter(3, [&dir] { Replacement(dir).Commit(); }));
+    EXPECT_EQ(FindSiblingByExtension(dir.File("a.new"), "idx"), dir.File("A.IDX"));
+    EXPECT_EQ(Folder(dir), Undone(3));
 }

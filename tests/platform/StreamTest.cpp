@@ -3,6 +3,8 @@
 
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/Strings.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -240,4 +242,42 @@ TEST(MemoryStream, BehavesLikeAFile)
     EXPECT_FALSE(m.Seek(-1));
     CMemoryStream readOnly("xyz", 3);
     EXPECT_EQ(readOnly.Write("a", 1), 0u);
+}
+
+TEST(FileStream, ALockTheFileSystemRefusesIsNotWaitedForAndSaysWhatIsRefused)
+{
+    CTempDir dir;
+    const std::string path = dir.File("t.dbf");
+    WriteWholeFile(path, "0123456789");
+    auto file = CFileStream::Open(path, FileMode::ReadWrite);
+    ASSERT_TRUE(file);
+    const CLockRetries tries(5);
+    // Another's lock is waited for, as the policy says; a refusal is not.
+    const struct {
+        int error;
+        int attempts;
+        bool refused;
+    } cases[] = {{EAGAIN, 5, false}, {EACCES, 5, false}, {ENOLCK, 1, true}, {EINVAL, 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.error);
+        CScriptedUserServices ui;
+        {
+            CLockRefusal refusal(c.error);
+            EXPECT_FALSE(LockRegionWithRetry(*file, 0, 1));
+            EXPECT_FALSE(HoldFileAlone(*file));
+            // A file system without locks lets everyone share.
+            EXPECT_EQ(HoldFileShared(*file), c.refused);
+            ShowLockFailure(file->LockRefusal());
+            EXPECT_EQ(refusal.attempts, 3 * c.attempts);
+        }
+        EXPECT_EQ(file->LockRefusal(), c.refused ? c.error : 0);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        if (c.refused) {
+            EXPECT_NE(ui.messages[0].text.find(SystemErrorText(c.error)), std::string::npos);
+            EXPECT_EQ(ui.messages[0].text.find(LoadString(1054)), std::string::npos);
+        } else {
+            EXPECT_EQ(ui.messages[0].helpId, 1054u);
+        }
+    }
+    EXPECT_TRUE(LockRegionWithRetry(*file, 0, 1));
 }

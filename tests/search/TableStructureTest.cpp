@@ -9,6 +9,7 @@
 #include "platform/Stream.h"
 #include "tests/core/FieldLists.h"
 #include "tests/layers/GdbTestSupport.h"
+#include "tests/layers/LayerFileSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,87 @@ TEST_F(RebuildTest, AFailedMoveShowsTheSystemsTextAndPutsEverythingBack)
         RemoveFile(dir.File("~T.dbf"));
         RemoveFile(dir.File("~T.fpt"));
     }
+}
+
+TEST_F(RebuildTest, ARebuildKilledAmongItsRenamesLeavesTheTableAndItsBackupsWhole)
+{
+    // A first rebuild left its backups; the second is killed at every step.
+    std::vector<CStructureRow> rows = Unchanged();
+    rows.push_back({Info("EXTRA", 'C', 4), -1});
+    ASSERT_TRUE(RebuildTable(table, rows));
+    const std::string firstTable = ReadWholeFile(table), firstMemo = ReadWholeFile(memo);
+    const std::string backup = ReadWholeFile(dir.File("T.~db")), memoBackup = ReadWholeFile(dir.File("T.~fp"));
+    rows = Unchanged();
+    rows.push_back({Info("MORE", 'L', 1), -1});
+    // Killed before each rename it makes: with the table, its memo file and
+    // both backups aside and the two new files in, the change is made.
+    const int renames = 6;
+    for (int killedAt = 0;; ++killedAt) {
+        SCOPED_TRACE(killedAt);
+        ASSERT_LT(killedAt, 20);
+        WriteWholeFile(table, firstTable);
+        WriteWholeFile(memo, firstMemo);
+        WriteWholeFile(dir.File("T.~db"), backup);
+        WriteWholeFile(dir.File("T.~fp"), memoBackup);
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&] {
+            int done = 0;
+            SetRenameCheckForTesting([&done, killedAt](std::string_view, std::string_view) {
+                if (done++ == killedAt)
+                    ::_exit(0);
+                return true;
+            });
+            return !RebuildTable(table, rows); // a rebuild made whole ends the steps
+        }));
+        const bool killed = child.WaitAll();
+        const bool changed = killedAt >= renames;
+        CDbfTable t;
+        ASSERT_TRUE(t.Open(table));
+        EXPECT_EQ(t.GetFieldCount(), changed ? 6 : 5);
+        EXPECT_EQ(Field(t, 0, "NOTE"), "first note");
+        EXPECT_EQ(Field(t, 1, "NOTE"), "");
+        EXPECT_EQ(Field(t, 2, "NOTE"), "third note");
+        t.Close();
+        if (changed) {
+            EXPECT_EQ(ReadWholeFile(dir.File("T.~db")), firstTable);
+            EXPECT_EQ(ReadWholeFile(dir.File("T.~fp")), firstMemo);
+        } else {
+            EXPECT_EQ(ReadWholeFile(table), firstTable);
+            EXPECT_EQ(ReadWholeFile(memo), firstMemo);
+            EXPECT_EQ(ReadWholeFile(dir.File("T.~db")), backup);
+            EXPECT_EQ(ReadWholeFile(dir.File("T.~fp")), memoBackup);
+        }
+        // The next rebuild keeps what the table holds now as its backup.
+        const std::string now = ReadWholeFile(table);
+        ASSERT_TRUE(RebuildTable(table, Unchanged()));
+        EXPECT_EQ(ReadWholeFile(dir.File("T.~db")), now);
+        if (!killed)
+            break;
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST_F(RebuildTest, ALinkedTableHasItsTargetRebuiltAndStaysALink)
+{
+    CTempDir store;
+    for (const char* name : {"T.dbf", "T.fpt"}) {
+        const std::string real = ResolvePath(store.File(name == std::string("T.dbf") ? "roads.dbf" : "roads.fpt"));
+        ASSERT_EQ(std::rename(ResolvePath(dir.File(name)).c_str(), real.c_str()), 0);
+        ASSERT_EQ(::symlink(real.c_str(), ResolvePath(dir.File(name)).c_str()), 0);
+    }
+    std::vector<CStructureRow> rows = Unchanged();
+    rows.push_back({Info("EXTRA", 'C', 4), -1});
+    ASSERT_TRUE(RebuildTable(table, rows));
+    struct stat st;
+    ASSERT_EQ(::lstat(ResolvePath(table).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadWholeFile(store.File("T.~db")), oldTable) << "the old table kept beside the one it was";
+    EXPECT_EQ(ReadWholeFile(store.File("T.~fp")), oldMemo);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"T.dbf", "T.fpt"}));
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(store.File("roads.dbf")));
+    EXPECT_EQ(t.GetFieldCount(), 5);
+    EXPECT_EQ(Field(t, 2, "NOTE"), "third note");
 }
 
 TEST_F(RebuildTest, ATableAnotherProgramHasOpenIsNotRebuilt)

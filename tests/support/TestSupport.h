@@ -156,6 +156,25 @@ private:
     CTempDir m_dir;
 };
 
+// Lock attempts fail with the error for its lifetime, as on a file system
+// that refuses such locks (or, with EAGAIN, as while another holds them),
+// and are counted; they come back however the test ends.
+class CLockRefusal {
+public:
+    explicit CLockRefusal(int error)
+    {
+        SetLockCheckForTesting([this, error] {
+            ++attempts;
+            return error;
+        });
+    }
+    ~CLockRefusal() { SetLockCheckForTesting(nullptr); }
+    CLockRefusal(const CLockRefusal&) = delete;
+    CLockRefusal& operator=(const CLockRefusal&) = delete;
+
+    int attempts = 0;
+};
+
 // User services that record every message and answer from a script.
 // Installed for its lifetime.
 class CScriptedUserServices : public IUserServices {
