@@ -35,26 +35,13 @@ constexpr off_t kMaxJournalSize = 1 << 20;
 constexpr int kCannotCreate = 1027;
 constexpr int kFileInUse = 1054;
 
-// Texts of the code's own (UTF-8); %1 the journal, %2 a file.
-constexpr char kJournalNotTrusted[] =
-    "Šalia failų rastas failų keitimo žurnalas „%1“, kurio ši programa neparašė šio naudotojo vardu arba kurį "
-    "gali keisti ir kiti naudotojai. Pagal jį niekas nekeičiama. Patikrinkite šalia esančius failus ir ištrinkite "
-    "„%1“.";
-constexpr char kJournalUnusable[] =
-    "Failų keitimo žurnalas „%1“ sugadintas arba ne šios programos versijos, todėl pagal jį niekas nekeičiama. "
-    "Patikrinkite šalia esančius failus (senieji failai gali likti vardais, kurie baigiasi „.~<skaičius>_old<"
-    "skaičius>“) ir ištrinkite „%1“.";
-constexpr char kFileChangedSince[] =
-    "Nutrauktas failų keitimas nebaigtas, nes failas „%2“ po to pakeistas kitu arba pašalintas. Failai palikti "
-    "kaip yra. Patikrinkite juos (senieji failai gali likti vardais, kurie baigiasi „.~<skaičius>_old<skaičius>“) "
-    "ir, kai jie tvarkingi, ištrinkite žurnalą „%1“.";
-constexpr char kCannotFinish[] =
-    "Nepavyko užbaigti nutraukto failų keitimo pagal žurnalą „%1“ (%2). Failai palikti kaip yra; kitą kartą "
-    "atveriant failą bus bandoma vėl.";
-constexpr char kStillReplaced[] =
-    "Failą „%2“ vis dar keičia kita programa, todėl jis neatvertas. Pabandykite vėliau.";
-constexpr char kFoldersApart[] =
-    "Failų „%1“ ir „%2“ negalima pakeisti kartu: jie yra skirtinguose aplankuose.";
+// Messages; %1 the journal, %2 a file.
+constexpr int kJournalNotTrusted = 1147;
+constexpr int kJournalUnusable = 1148;
+constexpr int kFileChangedSince = 1149;
+constexpr int kCannotFinish = 1150;
+constexpr int kStillReplaced = 1151;
+constexpr int kFoldersApart = 1152;
 
 std::function<void(int)>& CommitHook()
 {
@@ -489,13 +476,13 @@ private:
 
 // Tells the user about a journal left alone; from opens once for each
 // journal however many meet it, from a commit (the user's own act) always.
-void Tell(const std::string& journalNative, const char* text, const std::string& file, bool always)
+void Tell(const std::string& journalNative, int text, const std::string& file, bool always)
 {
     struct stat st {};
     ::lstat(journalNative.c_str(), &st);
     const std::string key = journalNative + '\0' + std::to_string(st.st_dev) + ':' + std::to_string(st.st_ino) +
                             ':' + std::to_string(st.st_mtim.tv_sec) + ':' + std::to_string(st.st_mtim.tv_nsec) +
-                            '\0' + text;
+                            '\0' + std::to_string(text);
     static std::mutex mutex;
     static std::set<std::string> told;
     {
@@ -503,7 +490,7 @@ void Tell(const std::string& journalNative, const char* text, const std::string&
         if (!told.insert(key).second && !always)
             return;
     }
-    AppMessageBox(InsertStringArgs(Utf8ToCp1257(text), FromNativePath(journalNative), file),
+    AppMessageBox(LoadStringArgs(text, FromNativePath(journalNative), file),
                   MB_OK | MB_ICONWARNING);
 }
 
@@ -652,7 +639,7 @@ ERecovery RecoverJournal(const std::string& path, bool tellAlways)
         return ERecovery::kNoJournal;
     CFds fds;
     int fd = -1, error = 0;
-    const auto left = [&](const char* text, const std::string& file) {
+    const auto left = [&](int text, const std::string& file) {
         Tell(path, text, file, tellAlways);
         return ERecovery::kLeft;
     };
@@ -833,7 +820,7 @@ bool CFileReplacement::Commit()
         if (folder.empty())
             folder = FolderPart(to);
         if (FolderPart(to) != folder) {
-            AppMessageBox(InsertStringArgs(Utf8ToCp1257(kFoldersApart), FromNativePath(planned.front().to),
+            AppMessageBox(LoadStringArgs(kFoldersApart, FromNativePath(planned.front().to),
                                            FromNativePath(to)),
                           MB_OK | MB_ICONERROR);
             m_told = true;

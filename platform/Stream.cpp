@@ -56,9 +56,7 @@ std::function<bool(const std::string&, int64_t, size_t)>& WriteCheck()
 // replacing it again and again for this long is no file to open.
 constexpr int kMaxReopens = 100;
 
-constexpr char kLocksRefused[] =
-    "Failų sistema, kurioje yra failas, neleidžia užrakinti jo dalių (%1), todėl kelios programos negali juo "
-    "saugiai dalytis ir į jį negalima rašyti. Perkelkite duomenis į vietinį diską.";
+constexpr int kLocksRefused = 1153;
 
 std::function<int()>& LockCheck()
 {
@@ -109,7 +107,7 @@ void ShowLockFailure(int refusal, unsigned type)
     if (refusal == 0)
         AppMessageBox(1054, type);
     else
-        AppMessageBox(InsertStringArgs(Utf8ToCp1257(kLocksRefused), SystemErrorText(refusal), std::string()),
+        AppMessageBox(LoadStringArg(kLocksRefused, SystemErrorText(refusal)),
                       MB_OK | MB_ICONERROR);
 }
 
