@@ -538,8 +538,10 @@ void CDrelView::OnKeyDown(int key, int repeat, unsigned flags)
         MoveExtent(-extent.Width() / 2, 0);
         break;
     default:
-        if (CMapTool* tool = ActiveTool())
-            tool->OnKeyDown(key, repeat, flags);
+        // A key the child does not use (a zoom over a drawing uses none)
+        // is the tool's: Enter still ends what the tool holds.
+        if (CMapTool* tool = ActiveTool(); tool && !tool->OnKeyDown(key, repeat, flags) && tool != m_tool.get())
+            m_tool->OnKeyDown(key, repeat, flags);
         break;
     }
 }

@@ -67,7 +67,8 @@ public:
     virtual void OnDraw(CDC& dc);
     virtual void OnSize(int width, int height);
     // Esc clears the tool (what it holds unsaved is dropped) and ends it
-    // when it agrees; other keys the view does not use go to the tool.
+    // when it agrees; other keys the view does not use go to the tool, its
+    // child first (a key the child does not use is the tool's).
     virtual void OnKeyDown(int key, int repeat, unsigned flags);
     void OnChar(int ch, int repeat, unsigned flags);
     void OnKeyUp(int key, int repeat, unsigned flags);

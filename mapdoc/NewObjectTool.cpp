@@ -115,7 +115,15 @@ int CNewObjectTool::OnKeyDown(int key, int repeat, unsigned flags)
 
 void CNewObjectTool::OnActiveLayerChanged()
 {
-    Clear();
+    // The program changes the active layer too (a new layer, a window
+    // choosing one): the object being drawn stays with its layer until the
+    // user says what becomes of it; Cancel goes on drawing it there.
+    if (m_vertices.IsEmpty() || m_view->GetActiveLayer() == m_editedLayer)
+        return;
+    if (!GetLiveEditedLayer())
+        Clear();
+    else
+        MayQuit();
 }
 
 void CNewObjectTool::OnCommand(int id)

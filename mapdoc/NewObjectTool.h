@@ -29,6 +29,7 @@ public:
     int OnMouseMove(unsigned flags, int x, int y) override;
     // Enter ends the object.
     int OnKeyDown(int key, int repeat, unsigned flags) override;
+    // Another active layer asks about the object being drawn (message 2003).
     void OnActiveLayerChanged() override;
     void OnCommand(int id) override;
     int OnUpdateCommand(CCommandState& state) override;

@@ -346,6 +346,84 @@ TEST_F(ObjectEditingTest, ALineGoesOnOverZoomAndPanAndShowsAtTheNewExtent)
     EXPECT_EQ(f->view->GetTool(), nullptr);
 }
 
+// Enter ends the line and the reshaping while the map is zoomed over them
+// too: the zoom uses no key.
+TEST_F(ObjectEditingTest, EnterEndsALineAndAReshapingUnderAZoom)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {});
+    Use(7);
+    Click(40, 40);
+    Click(100, 40);
+    const CMapPoint first = At(40, 40), second = At(100, 40);
+    f->view->SetToolMode(1);
+    ASSERT_NE(f->view->GetTool()->GetChild(), nullptr);
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {first, second}}}));
+
+    f->view->SetToolMode(9);
+    Click(70, 40);
+    auto* editor = ToolAs<CLineEditTool>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetRecord(), 0);
+    const CPoint end = Pixel(second);
+    Drag(end, CPoint(end.x, end.y + 20));
+    const CMapPoint moved = At(end.x, end.y + 20);
+    f->view->SetToolMode(3);
+    ASSERT_EQ(f->view->GetTool(), editor);
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {first, moved}}}));
+}
+
+// A line being drawn when another layer becomes active (the user's click
+// in the legend, a new layer, a window choosing one) is not dropped
+// unasked: Yes stores it in its own layer, No drops it, Cancel goes on
+// drawing it there.
+TEST_F(ObjectEditingTest, ALineBeingDrawnIsAskedForWhenAnotherLayerBecomesActive)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{100, 100}}});
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {});
+    Use(7);
+    auto* drawing = ToolAs<CNewObjectTool>();
+    ASSERT_NE(drawing, nullptr);
+    const auto draw = [&] {
+        f->window.activeLayer = &lines;
+        f->view->OnActiveLayerChanged();
+        Click(40, 40);
+        Click(100, 40);
+        f->window.activeLayer = &points;
+        user.messages.clear();
+        f->view->OnActiveLayerChanged();
+    };
+    const std::vector<unsigned> asked{2003};
+
+    user.answers = {IDCANCEL};
+    draw();
+    EXPECT_EQ(user.MessageIds(), asked);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 2);
+    // The next vertex and Enter go on with the same line, in its layer.
+    Click(160, 40);
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {At(40, 40), At(100, 40), At(160, 40)}}}));
+    EXPECT_EQ(Objects(points).size(), 1u);
+
+    user.answers = {IDNO};
+    draw();
+    EXPECT_EQ(user.MessageIds(), asked);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 0);
+    EXPECT_EQ(Objects(lines).size(), 1u);
+
+    user.answers = {IDYES};
+    draw();
+    EXPECT_EQ(user.MessageIds(), asked);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 0);
+    EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {At(40, 40), At(100, 40), At(160, 40)}},
+                                                       {1, {At(40, 40), At(100, 40)}}}));
+    EXPECT_EQ(Objects(points).size(), 1u);
+}
+
 // A shape being reshaped keeps its changes over a zoom out and takes more after it.
 TEST_F(ObjectEditingTest, AReshapedLineGoesOnOverAZoom)
 {

@@ -1,8 +1,8 @@
 // The program on a copy of the demo town: an edit not saved yet (a
 // street's dragged vertex, a street half drawn) is never dropped unasked,
-// whichever way the user leaves it: quitting, closing the map window, or
-// removing the layer. Yes writes it, No drops it, Cancel keeps the program,
-// the map and the edit.
+// whichever way the user leaves it: quitting, closing the map window,
+// removing the layer, or another layer made active. Yes writes it, No
+// drops it, Cancel keeps the program, the map and the edit.
 #include "tests/search/widgets/app/ObjectEditingFixture.h"
 
 #include "mapdoc/LineEditTool.h"
@@ -146,6 +146,45 @@ TEST_F(LeavingEditsAppTest, AHalfDrawnStreetIsAskedForToo)
     EXPECT_EQ(shown, std::vector<std::string>{Question()});
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(FileObjects(CLayer("Gatvės", path, CLayer::kLine)).size(), count);
+}
+
+// Another layer made active while a street is half drawn (here by the
+// program, as the objects at a point or a new layer make one) asks too:
+// Cancel goes on drawing the street, No drops it.
+TEST_F(LeavingEditsAppTest, AHalfDrawnStreetIsAskedForWhenAnotherLayerBecomesActive)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CLayer* streets = Select("Gatvės");
+    ASSERT_TRUE(streets);
+    CLayer* addresses = Document().Layers().FindByName(Utf8ToCp1257("Adresai"));
+    ASSERT_TRUE(addresses);
+    const size_t count = FileObjects(*streets).size();
+    const QPoint at = EmptyPlaceFor(*streets, 40);
+    ASSERT_FALSE(at.isNull());
+    EXPECT_TRUE(Run(kDrawObject));
+    Click(at);
+    Click(at + QPoint(30, 20));
+    auto* drawing = dynamic_cast<CNewObjectTool*>(View().GetTool());
+    ASSERT_TRUE(drawing);
+
+    answers = {IDCANCEL};
+    MapWindow()->GetLegend()->SelectLayer(addresses);
+    Settle();
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 2);
+    // Its own layer active again: nothing to ask.
+    shown.clear();
+    MapWindow()->GetLegend()->SelectLayer(streets);
+    Settle();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 2);
+
+    answers = {IDNO};
+    MapWindow()->GetLegend()->SelectLayer(addresses);
+    Settle();
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 0);
+    EXPECT_EQ(FileObjects(*streets).size(), count);
 }
 
 TEST_F(LeavingEditsAppTest, RemovingTheEditedLayerAsksFirst)
