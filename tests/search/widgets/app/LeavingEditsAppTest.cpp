@@ -75,7 +75,7 @@ protected:
 
 TEST_F(LeavingEditsAppTest, QuittingOrClosingTheMapWindowAsksForADraggedVertex)
 {
-    enum Way { kExit, kCloseMapWindow };
+    enum Way { kExit, kCloseMapWindow, kCloseMap };
     const struct {
         Way way;
         int answer;
@@ -84,9 +84,11 @@ TEST_F(LeavingEditsAppTest, QuittingOrClosingTheMapWindowAsksForADraggedVertex)
     } cases[] = {
         {kExit, IDYES, true, false},          {kExit, IDNO, false, false},          {kExit, IDCANCEL, false, true},
         {kCloseMapWindow, IDYES, true, false}, {kCloseMapWindow, IDNO, false, false}, {kCloseMapWindow, IDCANCEL, false, true},
+        {kCloseMap, IDNO, false, false},       {kCloseMap, IDCANCEL, false, true},
     };
+    const char* const names[] = {"exit", "map window", "File, Close"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.way == kExit ? "exit" : "map window") + " answered " + std::to_string(c.answer));
+        SCOPED_TRACE(std::string(names[c.way]) + " answered " + std::to_string(c.answer));
         ASSERT_TRUE(StartOnCopy());
         CStreetEdit edit;
         ASSERT_TRUE(DragStreetVertex(edit));
@@ -95,6 +97,8 @@ TEST_F(LeavingEditsAppTest, QuittingOrClosingTheMapWindowAsksForADraggedVertex)
         answers = {c.answer};
         if (c.way == kExit)
             EXPECT_TRUE(Run(kCmdAppExit));
+        else if (c.way == kCloseMap)
+            EXPECT_TRUE(Run(kCmdFileClose));
         else
             MapWindow()->close();
         FlushDeletes();
