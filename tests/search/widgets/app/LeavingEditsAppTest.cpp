@@ -63,6 +63,19 @@ protected:
             }
         return false;
     }
+    // Mode 7 on "Gatvės" with two vertices of a new street clicked in a
+    // free place: the drawing tool, null when it did not come to that.
+    CNewObjectTool* DrawHalfStreet(CLayer*& streets)
+    {
+        streets = Select("Gatvės");
+        const QPoint at = streets ? EmptyPlaceFor(*streets, 40) : QPoint();
+        if (at.isNull() || !Run(kDrawObject))
+            return nullptr;
+        Click(at);
+        Click(at + QPoint(30, 20));
+        auto* drawing = dynamic_cast<CNewObjectTool*>(View().GetTool());
+        return drawing && drawing->GetVertices().GetSize() == 2 ? drawing : nullptr;
+    }
     // The street's points in the file, read without the map.
     static std::vector<CMapPoint> StreetInFile(const std::string& path, int record)
     {
@@ -123,18 +136,11 @@ TEST_F(LeavingEditsAppTest, QuittingOrClosingTheMapWindowAsksForADraggedVertex)
 TEST_F(LeavingEditsAppTest, AHalfDrawnStreetIsAskedForToo)
 {
     ASSERT_TRUE(StartOnCopy());
-    CLayer* streets = Select("Gatvės");
-    ASSERT_TRUE(streets);
+    CLayer* streets = nullptr;
+    auto* drawing = DrawHalfStreet(streets);
+    ASSERT_TRUE(drawing);
     const std::string path = streets->GetPath();
     const size_t count = FileObjects(*streets).size();
-    const QPoint at = EmptyPlaceFor(*streets, 40);
-    ASSERT_FALSE(at.isNull());
-    EXPECT_TRUE(Run(kDrawObject));
-    Click(at);
-    Click(at + QPoint(30, 20));
-    auto* drawing = dynamic_cast<CNewObjectTool*>(View().GetTool());
-    ASSERT_TRUE(drawing);
-    ASSERT_EQ(drawing->GetVertices().GetSize(), 2);
 
     // Cancel: the program and the drawing stay.
     answers = {IDCANCEL};
@@ -158,18 +164,12 @@ TEST_F(LeavingEditsAppTest, AHalfDrawnStreetIsAskedForToo)
 TEST_F(LeavingEditsAppTest, AHalfDrawnStreetIsAskedForWhenAnotherLayerBecomesActive)
 {
     ASSERT_TRUE(StartOnCopy());
-    CLayer* streets = Select("Gatvės");
-    ASSERT_TRUE(streets);
+    CLayer* streets = nullptr;
+    auto* drawing = DrawHalfStreet(streets);
+    ASSERT_TRUE(drawing);
     CLayer* addresses = Document().Layers().FindByName(Utf8ToCp1257("Adresai"));
     ASSERT_TRUE(addresses);
     const size_t count = FileObjects(*streets).size();
-    const QPoint at = EmptyPlaceFor(*streets, 40);
-    ASSERT_FALSE(at.isNull());
-    EXPECT_TRUE(Run(kDrawObject));
-    Click(at);
-    Click(at + QPoint(30, 20));
-    auto* drawing = dynamic_cast<CNewObjectTool*>(View().GetTool());
-    ASSERT_TRUE(drawing);
 
     answers = {IDCANCEL};
     MapWindow()->GetLegend()->SelectLayer(addresses);
