@@ -922,7 +922,13 @@ void CDrelView::SyncToolMode(int entering)
             m_tool.reset();
         return;
     }
-    if (m_tool && (m_lastToolMode == MapToolMode || (m_tool->GetChild() && m_navigationMode == MapToolMode)))
+    if (m_tool && m_lastToolMode == MapToolMode) {
+        // The tool's own mode, chosen in another view, ends a zoom or pan
+        // over it: the clicks do what the mode shown says.
+        m_tool->SetChild(nullptr);
+        return;
+    }
+    if (m_tool && m_tool->GetChild() && m_navigationMode == MapToolMode)
         return;
     if (m_tool) {
         if (m_tool->IsModified()) {

@@ -377,6 +377,32 @@ TEST_F(ObjectEditingTest, EnterEndsALineAndAReshapingUnderAZoom)
     EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {first, moved}}}));
 }
 
+// The drawing's own mode chosen in another map window while this one was
+// zoomed over it: back here the clicks draw again, as the mode shown says.
+TEST_F(ObjectEditingTest, TheDrawingsModeChosenElsewhereEndsItsZoom)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {});
+    Use(7);
+    auto* drawing = ToolAs<CNewObjectTool>();
+    ASSERT_NE(drawing, nullptr);
+    Click(40, 40);
+    Click(100, 40);
+    f->view->SetToolMode(1);
+    ASSERT_NE(drawing->GetChild(), nullptr);
+    const double scale = f->view->GetScaleDenominator();
+
+    f->view->SyncToolMode(0);
+    MapToolMode = 7;
+    f->view->SyncToolMode(1);
+    EXPECT_EQ(f->view->GetTool(), drawing);
+    EXPECT_EQ(drawing->GetChild(), nullptr);
+    Click(160, 40);
+    EXPECT_DOUBLE_EQ(f->view->GetScaleDenominator(), scale);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 3);
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {At(40, 40), At(100, 40), At(160, 40)}}}));
+}
+
 // A line being drawn when another layer becomes active (the user's click
 // in the legend, a new layer, a window choosing one) is not dropped
 // unasked: Yes stores it in its own layer, No drops it, Cancel goes on
