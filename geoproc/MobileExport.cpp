@@ -74,7 +74,8 @@ bool WriteExportFile(const std::string& path, const std::function<bool(const std
     if (!write(files.GetWritePath()))
         return false;
     if (!files.Commit()) {
-        ShowExportError(path);
+        if (!files.FailureTold())
+            ShowExportError(path);
         return false;
     }
     return true;

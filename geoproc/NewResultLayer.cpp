@@ -55,16 +55,8 @@ CLayer* CNewResultLayer::End(EOperationEnd end, std::unique_ptr<CLayer> layer)
             AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
         return nullptr;
     }
-    // The commit tells some of its failures itself (another program keeps
-    // the old layer): the user hears of each once.
-    bool committed = false, commitTold = false;
-    {
-        const CMessageCounter commit;
-        committed = m_files.Commit();
-        commitTold = commit.GetCount() > 0;
-    }
-    if (!committed) {
-        if (!commitTold)
+    if (!m_files.Commit()) {
+        if (!m_files.FailureTold())
             AppMessageBoxArg(kCannotCreateFile, m_choice.path, MB_OK | MB_ICONWARNING);
         return nullptr;
     }

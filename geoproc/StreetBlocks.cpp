@@ -77,7 +77,7 @@ private:
 // A result file that could not be made or take its name is told.
 bool Told(bool done, const CResultFiles& files)
 {
-    if (!done)
+    if (!done && !files.FailureTold())
         AppMessageBoxArg(kCannotCreateFile, files.GetPath(), MB_OK | MB_ICONWARNING);
     return done;
 }

@@ -237,6 +237,10 @@ bool CGdbSource::EndWrites()
     }
     written = DbfUnlock(*m_geo) && written;
     DbfUnlock(attributes);
+    std::vector<int32_t> freed;
+    freed.swap(m_heldFreed);
+    if (written)
+        GiveBackBlocks(freed);
     CHeader header;
     if (!written && ReadHeader(header) == kNoError)
         m_header = header;
@@ -1297,11 +1301,26 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
     DropStaleIndex();
     // The object is replaced: the old block is only given back, and a
     // write that fails here costs room the next pack reclaims, no object.
-    if (!inPlace && PutLink(old, m_header.FirstFree())) {
-        m_header.Set(96, old);
-        PutHeader();
-    }
+    // Held, the geometry file goes out before the records: the block waits
+    // for them (EndWrites).
+    if (!inPlace && m_holding)
+        m_heldFreed.push_back(old);
+    else if (!inPlace)
+        GiveBackBlocks({old});
     return true;
+}
+
+void CGdbSource::GiveBackBlocks(const std::vector<int32_t>& blocks)
+{
+    bool linked = false;
+    for (const int32_t block : blocks) {
+        if (!PutLink(block, m_header.FirstFree()))
+            break;
+        m_header.Set(96, block);
+        linked = true;
+    }
+    if (linked)
+        PutHeader();
 }
 
 bool CGdbSource::DeleteRecord(int n)

@@ -146,6 +146,8 @@ private:
     // The header or a free block's link written, the failure left to the caller.
     bool PutHeader();
     bool PutLink(int64_t offset, int32_t link);
+    // Puts blocks on the free list; a write that fails costs only room.
+    void GiveBackBlocks(const std::vector<int32_t>& blocks);
     // The geometry file locked, the header and both record counts read as
     // the files hold them now; false, unlocked, with the error state set
     // and the message shown, when they do not hold together.
@@ -221,6 +223,9 @@ private:
     bool m_holding = false; // BeginWrites holds the files
     int m_heldFrom = 0;     // the record count when the hold began
     int32_t m_heldLength = 0; // and the geometry file's length
+    // Blocks that held writes moved objects out of, given back only once
+    // the records that point elsewhere now are in the file.
+    std::vector<int32_t> m_heldFreed;
     CHeader m_header;
     int m_type = kPoint;
     bool m_typeChanged = false;

@@ -216,7 +216,8 @@ bool CDocCommands::CreateNewLayer()
         writer.Close();
     }
     if (!created || !files.Commit()) {
-        AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
+        if (!files.FailureTold())
+            AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
         return false;
     }
     m_document.AddLayer(std::make_unique<CLayer>(name, path, type), true);
@@ -468,7 +469,8 @@ CDocCommands::Result CDocCommands::ImportAsNewLayer(CFeatureSource& source, cons
         return kNothing;
     }
     if (!files.Commit()) {
-        AppMessageBoxArg(kCannotCreateFile, path, MB_OK | MB_ICONWARNING);
+        if (!files.FailureTold())
+            AppMessageBoxArg(kCannotCreateFile, path, MB_OK | MB_ICONWARNING);
         return kNothing;
     }
     auto layer = std::make_unique<CLayer>(name, path, type);
@@ -505,7 +507,8 @@ CDocCommands::Result CDocCommands::ImportAsciiGridFile(const std::string& asciiP
         if (!ImportAsciiGrid(files.GetWritePath(), asciiPath, &progress))
             return kNothing;
         if (!files.Commit()) {
-            AppMessageBoxArg(kCannotCreateFile, path, MB_OK | MB_ICONWARNING);
+            if (!files.FailureTold())
+                AppMessageBoxArg(kCannotCreateFile, path, MB_OK | MB_ICONWARNING);
             return kNothing;
         }
     }
@@ -637,7 +640,8 @@ CLayer* CDocCommands::CreateWaypointsLayer(std::string name, std::string path)
         reader.Close();
     }
     if (!created || !files.Commit()) {
-        AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
+        if (!files.FailureTold())
+            AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
         return nullptr;
     }
     layer->SetIdField("Time");

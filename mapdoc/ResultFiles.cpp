@@ -152,6 +152,14 @@ std::vector<std::string> CResultFiles::WrittenExtensions() const
 
 bool CResultFiles::Commit()
 {
+    const CMessageCounter told;
+    const bool done = CommitFiles();
+    m_told = !done && told.GetCount() > 0;
+    return done;
+}
+
+bool CResultFiles::CommitFiles()
+{
     if (m_tempTitle.empty())
         return false;
     const std::vector<std::string> written = WrittenExtensions();

@@ -39,10 +39,14 @@ public:
     // The written files (the writers closed) take the chosen name; false
     // when that could not be done whole.
     bool Commit();
+    // The failed commit told the user why (another program keeps the old
+    // layer, a half-made replacement stands in the way): callers add nothing.
+    bool FailureTold() const { return m_told; }
     // Removes what was written.
     void Discard();
 
 private:
+    bool CommitFiles();
     // What writers of this title that are gone (killed while they wrote)
     // left beside the file: no one else would remove it. A live writer's
     // files stay.
@@ -58,4 +62,5 @@ private:
     std::string m_extension;
     std::string m_tempTitle;
     std::string m_writePath;
+    bool m_told = false;
 };

@@ -632,7 +632,8 @@ EHold HoldJournal(const std::string& path, CFds& fds, int& fd, int& error)
     return EHold::kHeld;
 }
 
-ERecovery RecoverJournal(const std::string& path, bool tellAlways)
+// Follows the journal while holding it; kLeft with the message to give.
+ERecovery FollowJournal(const std::string& path, int& message, std::string& messageFile)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
@@ -640,7 +641,8 @@ ERecovery RecoverJournal(const std::string& path, bool tellAlways)
     CFds fds;
     int fd = -1, error = 0;
     const auto left = [&](int text, const std::string& file) {
-        Tell(path, text, file, tellAlways);
+        message = text;
+        messageFile = file;
         return ERecovery::kLeft;
     };
     switch (HoldJournal(path, fds, fd, error)) {
@@ -695,6 +697,18 @@ ERecovery RecoverJournal(const std::string& path, bool tellAlways)
         ::unlink(copy.c_str());
     SyncFolderOf(path);
     return ERecovery::kFinished;
+}
+
+ERecovery RecoverJournal(const std::string& path, bool tellAlways)
+{
+    int message = 0;
+    std::string file;
+    const ERecovery result = FollowJournal(path, message, file);
+    // Told once the journal is let go: others meeting it meanwhile hear
+    // why it is left, not that it is still being changed.
+    if (result == ERecovery::kLeft)
+        Tell(path, message, file, tellAlways);
+    return result;
 }
 
 // The journals that may speak of the file: beside it, and beside the file

@@ -467,7 +467,8 @@ void CMapFrameCommands::NewLayerByExample()
                                                           fields.empty() ? nullptr : fields.data());
     reader.Close();
     if (!created || !files.Commit()) {
-        AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
+        if (!files.FailureTold())
+            AppMessageBox(kLayerFilesNotCreated, MB_OK | MB_ICONWARNING);
         return;
     }
     document.AddLayer(std::move(layer), true);

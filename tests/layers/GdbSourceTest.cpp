@@ -1655,6 +1655,46 @@ TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
     }
 }
 
+TEST(GdbSource, AHeldReplacementWhoseRecordMissesTheFileKeepsItsOldBlock)
+{
+    // Held, the geometry file goes out before the records: the old block
+    // of a larger shape must not be free while the record on the disk
+    // still points at it, or the next object takes it over.
+    const std::string larger = LongLine(20);
+    for (const bool recordFails : {false, true}) {
+        SCOPED_TRACE(recordFails);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        CScriptedUserServices ui;
+        {
+            CGdbSource source;
+            ASSERT_TRUE(source.Open(path));
+            ASSERT_TRUE(source.BeginWrites());
+            ASSERT_TRUE(source.ReplaceShape(Shape(larger), 0));
+            const CFailingWrite write([recordFails](const std::string& name) { return recordFails && name == "l.gdb"; },
+                                      0);
+            EXPECT_EQ(source.EndWrites(), !recordFails);
+            EXPECT_EQ(write.Failed(), recordFails);
+        }
+        const auto vecSize = [&dir] { return std::filesystem::file_size(ResolvePath(dir.File("l.vec"))); };
+        const auto before = vecSize();
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        ASSERT_TRUE(source.AppendShape(Shape("7 7, 8 8"), true));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(0, shape));
+        EXPECT_EQ(ShapeText(shape), recordFails ? "0 0, 1 1" : larger);
+        ASSERT_TRUE(source.ReadShape(2, shape));
+        EXPECT_EQ(ShapeText(shape), "7 7, 8 8");
+        // Given back once the record is in the file, the old block takes the next object.
+        EXPECT_EQ(vecSize() == before, !recordFails);
+    }
+}
+
 TEST(GdbSource, ReadsTextObjects)
 {
     CTempDir dir;

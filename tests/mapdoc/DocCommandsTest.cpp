@@ -196,6 +196,25 @@ TEST_F(DocCommandsTest, AConfirmedReplaceTakesTheDataFileWithItsCompanionsOnlyOn
                                                           "old.gdb", "old.vec", "people.dbf"}));
 }
 
+TEST_F(DocCommandsTest, ALayerAnotherProgramKeepsIsNotReplacedAndTheUserHearsWhyOnce)
+{
+    {
+        CGdbSource gdb;
+        MakePointLayer(gdb, dir.File("old.gdb"), {{1, 2}, {3, 4}});
+    }
+    COtherProgram other;
+    CLayerReader kept;
+    ASSERT_TRUE(other.Start([&] { return kept.Open(dir.File("old.gdb")); }));
+    const CLockRetries impatient(2);
+    confirmReplace = true;
+    chosenPath = dir.File("old.gdb");
+    EXPECT_FALSE(commands.CreateNewLayer());
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1054});
+    EXPECT_EQ(doc.GetLayerCount(), 0);
+    EXPECT_EQ(FilesInFolder(), (std::vector<std::string>{"old.dbf", "old.gdb", "old.vec"}));
+    EXPECT_TRUE(other.Release());
+}
+
 TEST_F(DocCommandsTest, ALayerWhoseReplacementWasKilledIsStillThereToBeReplaced)
 {
     {

@@ -384,6 +384,33 @@ TEST(FileReplacement, AFilePutInPlaceSinceAKillStaysAndTheUserIsToldOnce)
     }
 }
 
+TEST(FileReplacement, AJournalLeftAloneIsLetGoWhileTheUserReadsWhy)
+{
+    CTempDir dir;
+    Prepare(dir);
+    ASSERT_TRUE(KilledInCommitAfter(2, [&dir] { Replacement(dir).Commit(); }));
+    WriteWholeFile(dir.File("a.dat"), "newer data");
+    // What another program meeting the journal finds while the message is up.
+    class CLookWhileTelling : public CServicesOverlay {
+    public:
+        explicit CLookWhileTelling(std::string path) : m_path(std::move(path)) {}
+        int MessageBox(const std::string& text, unsigned type, unsigned helpId) override
+        {
+            found.push_back(RecoverInterruptedReplacementNative(m_path));
+            return CServicesOverlay::MessageBox(text, type, helpId);
+        }
+        std::vector<ERecovery> found;
+
+    private:
+        std::string m_path;
+    };
+    CScriptedUserServices ui;
+    CLookWhileTelling other(ResolvePath(dir.File("a.idx")));
+    EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+    EXPECT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(other.found, std::vector<ERecovery>{ERecovery::kLeft});
+}
+
 TEST(FileReplacement, AJournalThisUserDidNotWriteAloneMovesNothing)
 {
     CTempDir dir;
