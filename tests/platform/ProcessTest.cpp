@@ -4,6 +4,9 @@
 #include "platform/Path.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -98,6 +101,35 @@ TEST(DefaultProgram, AnOpenerThatRunsOnTookTheTarget)
     ASSERT_GE(fd, 0);
     EXPECT_EQ(write(fd, "\n", 1), 1);
     close(fd);
+}
+
+// A desktop that takes its time: the windows are drawn meanwhile. Here
+// the opener answers only once the event loop has run.
+TEST(DefaultProgram, TheWindowsAreDrawnWhileTheOpenerIsAwaited)
+{
+    NeedGuiApplication();
+    CTempDir dir;
+    const std::string gate = ResolvePath(dir.File("gate"));
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    WriteWholeFile(dir.File("slow.sh"), "#!/bin/sh\nread line < \"" + gate + "\"\nexit 3\n");
+    chmod(ResolvePath(dir.File("slow.sh")).c_str(), 0755);
+    // Long enough for any machine to start the opener; it bounds only a
+    // wait that sees no events.
+    SetDefaultProgramOpenerForTesting(dir.File("slow.sh"), std::chrono::seconds(60));
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        const int fd = open(gate.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write(fd, "\n", 1), 1);
+        close(fd);
+    });
+    EXPECT_FALSE(OpenUrlWithDefaultProgram("http://example.lt/")) << "the opener's answer is heard";
+    EXPECT_TRUE(ran);
+    // Either way the opener ends before what it waits on goes.
+    if (!ran)
+        QCoreApplication::processEvents();
+    SetDefaultProgramOpenerForTesting("");
 }
 
 } // namespace
