@@ -304,6 +304,11 @@ bool CLayer::IsDbfLayer() const
     return EndsWithNoCase1257(m_path, "dbf");
 }
 
+bool CLayer::KeepsNoExtent() const
+{
+    return IsPointTable() || EndsWithNoCase1257(m_path, ".dxf");
+}
+
 bool CLayer::IsVectorType(int type)
 {
     return type == kPoint || type == kLine || type == kArea || type == kTrack;

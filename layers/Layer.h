@@ -232,6 +232,9 @@ public:
     // no extent: the one stored stays unbounded, so points added or moved
     // later are drawn wherever they lie, and GetExtent reads its points.
     bool IsPointTable() const { return m_type == kPoint && IsDbfLayer(); }
+    // A point table or a DXF drawing: its file keeps no extent, GetExtent
+    // reads its objects' and the one stored stays unbounded.
+    bool KeepsNoExtent() const;
     bool IsVectorType() const { return IsVectorType(m_type); }
     static bool IsVectorType(int type);
     // Shows message 1044 and answers true when the data file is read-only.
@@ -246,14 +249,14 @@ public:
     // The extent of the data: of a layer made of many files the union of
     // its files' usable extents (stored ones as they are, the rest read);
     // of vector, raster and grid files what the file says, of a file that
-    // keeps none (a point table) the box of its points, which come through
-    // the map's transform when they are kept in degrees (null: as stored).
+    // keeps none (KeepsNoExtent) the box of its objects, points kept in
+    // degrees through the map's transform (null: as stored).
     // False for groups, tracks, other types and files that cannot be read.
     // What a file says while it opens is shown once for each path, as its
     // drawing shows it (ShouldReportOpenProblem).
     bool GetExtent(CMapRect& extent, const CCoordConverter* toMap = nullptr);
     // The stored extent becomes what GetExtent reads when that is usable,
-    // except a point table's, which stays unbounded (IsPointTable).
+    // except where the file keeps none (KeepsNoExtent): that stays unbounded.
     void RefreshStoredExtent();
     // Empty data files of the layer's type at its path.
     bool CreateDataFiles() const;

@@ -1,6 +1,7 @@
 #include "layers/Layer.h"
 
 #include "core/FileUtil.h"
+#include "core/Shape.h"
 #include "layers/FeatureSource.h"
 #include "layers/GridFile.h"
 #include "layers/LayerReader.h"
@@ -55,18 +56,26 @@ void DeleteSibling(const std::string& path, std::string_view extension, bool rep
 }
 
 // The extent of a file's objects: the source's own, or for a source that
-// keeps none (a point table) that of its points; empty when it has none.
-bool ReadObjectExtent(CFeatureSource& source, CMapRect& extent)
+// keeps none (a point table, a DXF drawing) that of the objects of the
+// layer's type; empty when it has none.
+bool ReadObjectExtent(CFeatureSource& source, int type, CMapRect& extent)
 {
     if (source.GetExtent(extent))
         return true;
-    if (source.GetShapeType() != CFeatureSource::kPoint)
-        return false;
     extent = CMapRect();
     source.Rewind();
-    CMapPoint point;
-    while (source.ReadNextPoint(point))
-        extent.UnionPoint(point);
+    if (type == CLayer::kPoint) {
+        CMapPoint point;
+        while (source.ReadNextPoint(point))
+            extent.UnionPoint(point);
+    } else if (type == CLayer::kLine || type == CLayer::kArea) {
+        CShape shape;
+        while (source.ReadNextShape(shape))
+            for (int i = 0; i < shape.GetPointCount(); ++i)
+                extent.UnionPoint(shape.GetPoint(i));
+    } else {
+        return false;
+    }
     return !source.HasStoppingError();
 }
 
@@ -126,7 +135,7 @@ bool CLayer::GetExtent(CMapRect& extent, const CCoordConverter* toMap)
 void CLayer::RefreshStoredExtent()
 {
     CMapRect extent;
-    if (!IsPointTable() && GetExtent(extent) && extent.IsValid())
+    if (!KeepsNoExtent() && GetExtent(extent) && extent.IsValid())
         m_extent = extent;
 }
 
@@ -141,7 +150,7 @@ bool CLayer::ReadFileExtent(CMapRect& extent, bool& opened, const CCoordConverte
         if (!opened)
             return false;
         reader.GetSource()->SetReadConverter(toMap);
-        return ReadObjectExtent(*reader.GetSource(), extent);
+        return ReadObjectExtent(*reader.GetSource(), m_type, extent);
     }
     case kRaster:
         opened = ReadRasterExtent(m_path, extent);
@@ -206,7 +215,7 @@ bool CLayer::Pack()
             CLayerReader reader;
             CMapRect extent;
             // A file that cannot be read is left alone: nothing says it is empty.
-            if (!reader.Open(m_path) || !ReadObjectExtent(*reader.GetSource(), extent))
+            if (!reader.Open(m_path) || !ReadObjectExtent(*reader.GetSource(), m_type, extent))
                 continue;
             if (extent.IsValid()) {
                 m_files[static_cast<size_t>(i)].extent = extent;

@@ -708,7 +708,7 @@ bool CDrelDoc::GetLayersExtent(CMapRect& extent)
         if (!own.IsValid() || own == CLayer::kUnboundedExtent || layer->HasFlag(CLayer::kManyFiles)) {
             CMapRect computed;
             if (LayerDataAccess().ComputeLayerExtent(*layer, computed, GetGeoToMapConverter())) {
-                if (!layer->IsPointTable())
+                if (!layer->KeepsNoExtent())
                     layer->SetExtent(computed);
                 own = computed;
             }
@@ -848,8 +848,8 @@ bool CDrelDoc::GrowMapExtent(CLayer& layer)
     if (!m_settings.autoRecalcMapExtent)
         return false;
     CMapRect extent = layer.GetExtent();
-    // A point table keeps no extent: its points give it.
-    if (layer.IsPointTable() && !LayerDataAccess().ComputeLayerExtent(layer, extent, GetGeoToMapConverter()))
+    // A point table or a drawing keeps no extent: its objects give it.
+    if (layer.KeepsNoExtent() && !LayerDataAccess().ComputeLayerExtent(layer, extent, GetGeoToMapConverter()))
         return false;
     if (!IsUsableExtent(extent))
         return false;

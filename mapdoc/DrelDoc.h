@@ -121,8 +121,8 @@ public:
     // grows the map extent; null when the file could not be read.
     CLayer* AddLayerFromFile(const std::string& path, int kind, const std::string& name = {});
     // With AutoRecalcMapExtent set, the map extent takes in the layer's
-    // (a point table's read from its points); true (modified, hint 7) when
-    // it changed.
+    // (read from its objects when its file keeps none: CLayer::KeepsNoExtent);
+    // true (modified, hint 7) when it changed.
     bool GrowMapExtent(CLayer& layer);
 
     // Layers named in the settings; null after a message when unset,

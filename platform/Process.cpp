@@ -4,10 +4,14 @@
 #include "platform/Path.h"
 #include "platform/UserServices.h"
 
+#include <QCoreApplication>
 #include <QString>
+#include <QThread>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <csignal>
@@ -90,6 +94,9 @@ constexpr char kDesktopOpener[] = "xdg-open";
 // answer keeps the program from hanging on an opener that does not.
 constexpr std::chrono::milliseconds kOpenerAnswerWait{5000};
 
+// How often the windows are drawn while the answer is awaited.
+constexpr std::chrono::milliseconds kRedrawEvery{50};
+
 std::string g_opener = kDesktopOpener;
 std::chrono::milliseconds g_openerAnswerWait = kOpenerAnswerWait;
 
@@ -102,11 +109,26 @@ bool RunOpener(const std::string& target)
     const std::shared_ptr<CProcessEnd> end = Launch({g_opener, target}, true);
     if (!end)
         return false;
+    const auto deadline = std::chrono::steady_clock::now() + g_openerAnswerWait;
+    // The windows are drawn again meanwhile; what the user does waits.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool drawsWindows = app && QThread::currentThread() == app->thread();
     std::unique_lock lock(end->mutex);
-    // An opener still running runs the program itself (a browser in the
-    // foreground): that program took the target.
-    if (!end->ended.wait_for(lock, g_openerAnswerWait, [&end] { return end->done; }))
-        return true;
+    while (!end->done) {
+        const auto now = std::chrono::steady_clock::now();
+        // An opener still running runs the program itself (a browser in the
+        // foreground): that program took the target.
+        if (now >= deadline)
+            return true;
+        if (end->ended.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now, kRedrawEvery),
+                                [&end] { return end->done; }))
+            break;
+        if (drawsWindows) {
+            lock.unlock();
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+        }
+    }
     if (!end->statusKnown)
         return true;
     return WIFEXITED(end->status) && WEXITSTATUS(end->status) == 0;

@@ -16,7 +16,8 @@ bool StartProgramWithArguments(const std::string& program, const std::vector<std
 
 // Hands a file (a stored path) or an address with its scheme ("http:",
 // "mailto:"; code page 1257) to the program the desktop opens it with,
-// through xdg-open, whose answer is waited for under a wait cursor; false
+// through xdg-open, whose answer is waited for under a wait cursor, the
+// windows drawn meanwhile and the user's input kept for later; false
 // when it could not start or says that no program took it. An opener that
 // has not answered after a few seconds runs the program itself, which took
 // the target.

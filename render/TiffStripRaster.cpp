@@ -240,7 +240,9 @@ const std::uint32_t* CTiffStripRaster::StoredRow(TIFFRGBAImage* rgba, int row, i
         m_bandStart = -1;
         if (!Reserve(m_band, std::uint64_t(m_bandRows) * std::uint64_t(width)))
             return nullptr;
-        const int count = std::min({m_bandRows, stripStart + m_stripRows - start, int(m_page.height) - start});
+        // The last strip of a picture near the largest height ends past int.
+        const int count = static_cast<int>(std::min<std::int64_t>(
+            {m_bandRows, std::int64_t(stripStart) + m_stripRows - start, std::int64_t(m_page.height) - start}));
         ++m_bandsRead;
         if (!ReadBand(rgba, start, count, left, width))
             return nullptr;

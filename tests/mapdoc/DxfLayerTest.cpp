@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -218,4 +219,43 @@ TEST_F(DxfLayerTest, AsPointsAndAsAreas)
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[0].name, "Vilnius");
     EXPECT_EQ(points[1].name, "0002");
+}
+
+// A drawing keeps no extent: a new map whose first layer it is, the full
+// view and the layer's own zoom take that of its objects of the layer's
+// kind, read again each time as the drawing may have changed.
+TEST_F(DxfLayerTest, ItsObjectsGiveTheExtentOfANewMap)
+{
+    doc.Settings().autoRecalcMapExtent = 1;
+    doc.Settings().limits = CMapRect();
+    const auto near = [](const CMapRect& a, const CMapRect& b) {
+        return std::fabs(a.left - b.left) < 1e-6 && std::fabs(a.right - b.right) < 1e-6 &&
+               std::fabs(a.top - b.top) < 1e-6 && std::fabs(a.bottom - b.bottom) < 1e-6;
+    };
+    // The street, the block and the round square.
+    const CMapRect shapes(100, 800, 1900, 100);
+    CLayer* layer = doc.AddLayerFromFile(path, CDrelDoc::kVectorFile);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_PRED2(near, doc.Settings().limits, shapes);
+    EXPECT_EQ(layer->GetExtent(), CLayer::kUnboundedExtent);
+
+    doc.Settings().limits = CMapRect();
+    CMapRect extent;
+    ASSERT_TRUE(doc.GetLayersExtent(extent));
+    EXPECT_PRED2(near, extent, shapes);
+    EXPECT_EQ(layer->GetExtent(), CLayer::kUnboundedExtent);
+
+    view.ZoomToRect(CMapRect(5000, 5100, 5100, 5000), 0);
+    EXPECT_NE(view.ZoomToLayer(*layer), 0);
+    const CMapRect visible = view.GetMapExtent();
+    EXPECT_LE(visible.left, shapes.left);
+    EXPECT_GE(visible.right, shapes.right);
+    EXPECT_LE(visible.bottom, shapes.bottom);
+    EXPECT_GE(visible.top, shapes.top);
+
+    // The town's name and the well.
+    CLayer& names = *doc.GetLayer(doc.AddLayer(std::make_unique<CLayer>("vardai", path, CLayer::kPoint), false));
+    ASSERT_TRUE(names.GetExtent(extent));
+    EXPECT_EQ(extent, CMapRect(1000, 900, 1600, 200));
+    EXPECT_TRUE(user.messages.empty());
 }

@@ -4,6 +4,9 @@
 #include "platform/Path.h"
 #include "tests/support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -81,23 +84,62 @@ TEST(DefaultProgram, OpenedOnlyWhenTheOpenerSaysSo)
     EXPECT_FALSE(OpenUrlWithDefaultProgram("http://example.lt/"));
 }
 
+// An opener in xdg-open's place, waited for that long, that answers 3 (no
+// program) only once let go: until then it runs on as a browser would.
+class CGatedOpener {
+public:
+    explicit CGatedOpener(std::chrono::milliseconds answerWait)
+    {
+        EXPECT_EQ(mkfifo(m_gate.c_str(), 0600), 0);
+        WriteWholeFile(m_dir.File("browser.sh"), "#!/bin/sh\nread line < \"" + m_gate + "\"\nexit 3\n");
+        chmod(ResolvePath(m_dir.File("browser.sh")).c_str(), 0755);
+        SetDefaultProgramOpenerForTesting(m_dir.File("browser.sh"), answerWait);
+    }
+    ~CGatedOpener() { SetDefaultProgramOpenerForTesting(""); }
+    CGatedOpener(const CGatedOpener&) = delete;
+    CGatedOpener& operator=(const CGatedOpener&) = delete;
+
+    void LetGo() const
+    {
+        const int fd = open(m_gate.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(write(fd, "\n", 1), 1);
+        close(fd);
+    }
+
+private:
+    CTempDir m_dir;
+    const std::string m_gate = ResolvePath(m_dir.File("gate"));
+};
+
 // An opener that runs the program itself answers only when that ends: the
 // program does not wait for it.
 TEST(DefaultProgram, AnOpenerThatRunsOnTookTheTarget)
 {
-    CTempDir dir;
-    const std::string gate = ResolvePath(dir.File("gate"));
-    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
-    WriteWholeFile(dir.File("browser.sh"), "#!/bin/sh\nread line < \"" + gate + "\"\nexit 3\n");
-    chmod(ResolvePath(dir.File("browser.sh")).c_str(), 0755);
-    SetDefaultProgramOpenerForTesting(dir.File("browser.sh"), std::chrono::milliseconds(0));
+    const CGatedOpener browser(std::chrono::milliseconds(0));
     EXPECT_TRUE(OpenUrlWithDefaultProgram("http://example.lt/"));
-    SetDefaultProgramOpenerForTesting("");
     // The browser closes.
-    const int fd = open(gate.c_str(), O_WRONLY);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(write(fd, "\n", 1), 1);
-    close(fd);
+    browser.LetGo();
+}
+
+// A desktop that takes its time: the windows are drawn meanwhile. Here
+// the opener answers only once the event loop has run.
+TEST(DefaultProgram, TheWindowsAreDrawnWhileTheOpenerIsAwaited)
+{
+    NeedGuiApplication();
+    // Long enough for any machine to start the opener; it bounds only a
+    // wait that sees no events.
+    const CGatedOpener slow(std::chrono::seconds(60));
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        ran = true;
+        slow.LetGo();
+    });
+    EXPECT_FALSE(OpenUrlWithDefaultProgram("http://example.lt/")) << "the opener's answer is heard";
+    EXPECT_TRUE(ran);
+    // Either way the opener ends before what it waits on goes.
+    if (!ran)
+        QCoreApplication::processEvents();
 }
 
 } // namespace

@@ -698,6 +698,25 @@ TEST_F(GeoRasterTest, HostileTiffsAreRefusedCleanly)
     }
     EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1005});
 
+    // As tall as a picture may be, in strips of a sixteenth of it: the band
+    // of its last rows is found without overflow, and found unreadable.
+    user.messages.clear();
+    const std::string tall = HandMadeTiff({{TIFFTAG_IMAGEWIDTH, 1},
+                                           {TIFFTAG_IMAGELENGTH, 0x7FFFFFFF},
+                                           {TIFFTAG_BITSPERSAMPLE, 8},
+                                           {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK},
+                                           {TIFFTAG_STRIPOFFSETS, 0},
+                                           {TIFFTAG_ROWSPERSTRIP, 0x08000000},
+                                           {TIFFTAG_STRIPBYTECOUNTS, 16}},
+                                          std::string(16, 'x'));
+    WriteWholeFile(dir.File("tall.tif"), tall);
+    raster = OpenTiff(dir.File("tall.tif"));
+    {
+        CDC dc(image);
+        EXPECT_FALSE(raster->Draw(dc, CRect(0, 0, 4, 3), CRect(0, 0x7FFFFFFF - 3, 0, 0x7FFFFFFF - 1), nullptr));
+    }
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1028});
+
     // A strip that cannot be read: the rows before it are drawn, then the drawing ends.
     user.messages.clear();
     RasterTiff cut;
