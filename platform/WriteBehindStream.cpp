@@ -40,11 +40,18 @@ void CWriteBehindStream::DropWrites()
 
 bool CWriteBehindStream::Flush()
 {
+    // Bytes past the file's end go first: nothing in the file points at
+    // them yet, whereas a stretch first written before them may be the
+    // header that does (a block rewritten in place, then one appended).
+    const int64_t end = m_inner->Size();
     bool sent = true;
-    for (const CStretch& s : m_stretches) {
-        sent = m_inner->Seek(s.offset) && m_inner->WriteExact(s.bytes.data(), s.bytes.size());
-        if (!sent)
-            break; // what follows counts on what failed: it is dropped too
+    for (const bool pastEnd : {true, false}) {
+        for (const CStretch& s : m_stretches) {
+            if (!sent || (s.End() > end) != pastEnd)
+                continue;
+            // What follows counts on what failed: it is dropped too.
+            sent = m_inner->Seek(s.offset) && m_inner->WriteExact(s.bytes.data(), s.bytes.size());
+        }
     }
     DropWrites();
     return sent && m_inner->Flush();

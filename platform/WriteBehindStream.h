@@ -15,8 +15,9 @@
 // records, and other programs, which take the lock before they count the
 // records, see every record once the lock is released.
 //
-// What waits goes out in the order each stretch was first written, so the
-// records reach the file before the header that counts them. Reads see what
+// What waits goes out in the order each stretch was first written, those
+// that reach past the file's end first, so the records reach the file
+// before the header that counts them. Reads see what
 // waits as if it had been written. A write that waits answers success; a
 // failure shows at the write that sends it out (Flush, ReleaseWrites, ...), and
 // what waited is then dropped.

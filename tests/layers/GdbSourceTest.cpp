@@ -892,6 +892,55 @@ TEST(GdbSource, AHeldWriteThatFailsLeavesTheFilesAsTheyWere)
     EXPECT_TRUE(services.messages.empty());
 }
 
+TEST(GdbSource, HeldWritesPastTheEndReachTheGeometryFileBeforeItsHeader)
+{
+    // A block rewritten in place comes before the header in the held
+    // writes, a block past the end after it: a full disk, or a kill,
+    // between the header and that block must not leave a header longer
+    // than the file.
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "a full disk");
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        const int64_t endBefore = static_cast<int64_t>(ReadWholeFile(dir.File("l.vec")).size());
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&] {
+            CScriptedUserServices ui;
+            CGdbSource source;
+            if (!source.Open(path) || !source.BeginWrites() || !source.ReplaceShape(Shape("4 4, 5 5"), 0) ||
+                !source.AppendShape(Shape(LongLine(20)), true))
+                return false;
+            bool pastEndWritten = false;
+            SetWriteCheckForTesting([&](const std::string& file, int64_t offset, size_t) {
+                if (!file.ends_with("/l.vec"))
+                    return true;
+                if (offset >= endBefore && !killed)
+                    return false;
+                if (offset == 0 && pastEndWritten)
+                    ::_exit(0); // as a kill would end it
+                pastEndWritten = pastEndWritten || offset >= endBefore;
+                return true;
+            });
+            return !source.EndWrites() && !killed;
+        }));
+        EXPECT_TRUE(child.WaitAll());
+
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1}));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(1, shape));
+        EXPECT_EQ(ShapeText(shape), "2 2, 3 3");
+        ASSERT_TRUE(source.AppendShape(Shape("7 7, 8 8"), true));
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
 TEST(GdbSource, ATypeSwitchBetweenLineAndAreaReachesTheFileWithTheNextWrite)
 {
     CTempDir dir;
