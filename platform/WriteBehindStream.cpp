@@ -40,14 +40,16 @@ void CWriteBehindStream::DropWrites()
 
 bool CWriteBehindStream::Flush()
 {
-    // Bytes past the file's end go first: nothing in the file points at
-    // them yet, whereas a stretch first written before them may be the
-    // header that does (a block rewritten in place, then one appended).
+    // Bytes past the file's end go first, the file's start (its header,
+    // which counts what follows) last, whatever order they were written
+    // in: a failure or a kill between two stretches never leaves a header
+    // that counts bytes the file lacks.
     const int64_t end = m_inner->Size();
+    const auto rank = [end](const CStretch& s) { return s.End() > end ? 0 : s.offset > 0 ? 1 : 2; };
     bool sent = true;
-    for (const bool pastEnd : {true, false}) {
+    for (const int pass : {0, 1, 2}) {
         for (const CStretch& s : m_stretches) {
-            if (!sent || (s.End() > end) != pastEnd)
+            if (!sent || rank(s) != pass)
                 continue;
             // What follows counts on what failed: it is dropped too.
             sent = m_inner->Seek(s.offset) && m_inner->WriteExact(s.bytes.data(), s.bytes.size());

@@ -16,8 +16,8 @@
 // records, see every record once the lock is released.
 //
 // What waits goes out in the order each stretch was first written, those
-// that reach past the file's end first, so the records reach the file
-// before the header that counts them. Reads see what
+// that reach past the file's end first and the one at its start last, so
+// the records reach the file before the header that counts them. Reads see what
 // waits as if it had been written. A write that waits answers success; a
 // failure shows at the write that sends it out (Flush, ReleaseWrites, ...), and
 // what waited is then dropped.

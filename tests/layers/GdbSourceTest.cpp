@@ -892,50 +892,59 @@ TEST(GdbSource, AHeldWriteThatFailsLeavesTheFilesAsTheyWere)
     EXPECT_TRUE(services.messages.empty());
 }
 
-TEST(GdbSource, HeldWritesPastTheEndReachTheGeometryFileBeforeItsHeader)
+TEST(GdbSource, HeldWritesReachTheGeometryFileBeforeTheHeaderThatCountsThem)
 {
-    // A block rewritten in place comes before the header in the held
-    // writes, a block past the end after it: a full disk, or a kill,
-    // between the header and that block must not leave a header longer
-    // than the file.
-    for (const bool killed : {false, true}) {
-        SCOPED_TRACE(killed ? "killed" : "a full disk");
+    // Held writes mix blocks rewritten in place, blocks past the end and
+    // the header in any order: a full disk, or a kill, at any of them
+    // must not leave a header longer than the file.
+    // The middle object's block, which touches neither the header nor the end.
+    const auto inPlace = [](CGdbSource& s) { return s.ReplaceShape(Shape("4 4, 5 5"), 1); };
+    const auto append = [](CGdbSource& s) { return s.AppendShape(Shape(LongLine(20)), true); };
+    const struct {
+        const char* what;
+        std::function<bool(CGdbSource&)> first, second;
+        bool pastEnd; // the write met is the one past the end, else one in place
+        bool killed;
+    } cases[] = {
+        {"the block past the end fails", inPlace, append, true, false},
+        {"killed at the block past the end", inPlace, append, true, true},
+        {"the block in place fails", append, inPlace, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         CTempDir dir;
         const std::string path = dir.File("l.gdb");
         {
             CGdbSource source;
-            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3", "5 5, 6 6"});
         }
         const int64_t endBefore = static_cast<int64_t>(ReadWholeFile(dir.File("l.vec")).size());
         CChildProcesses child;
         ASSERT_TRUE(child.Start([&] {
             CScriptedUserServices ui;
             CGdbSource source;
-            if (!source.Open(path) || !source.BeginWrites() || !source.ReplaceShape(Shape("4 4, 5 5"), 0) ||
-                !source.AppendShape(Shape(LongLine(20)), true))
+            if (!source.Open(path) || !source.BeginWrites() || !c.first(source) || !c.second(source))
                 return false;
-            bool pastEndWritten = false;
             SetWriteCheckForTesting([&](const std::string& file, int64_t offset, size_t) {
-                if (!file.ends_with("/l.vec"))
+                if (!file.ends_with("/l.vec") || offset == 0 || (offset >= endBefore) != c.pastEnd)
                     return true;
-                if (offset >= endBefore && !killed)
-                    return false;
-                if (offset == 0 && pastEndWritten)
+                if (c.killed)
                     ::_exit(0); // as a kill would end it
-                pastEndWritten = pastEndWritten || offset >= endBefore;
-                return true;
+                return false;
             });
-            return !source.EndWrites() && !killed;
+            return !source.EndWrites() && !c.killed;
         }));
         EXPECT_TRUE(child.WaitAll());
 
         CScriptedUserServices ui;
         CGdbSource source;
         ASSERT_TRUE(source.Open(path));
-        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1}));
+        EXPECT_EQ(ShapeRecords(source), (std::vector<int>{0, 1, 2}));
         CShape shape;
-        ASSERT_TRUE(source.ReadShape(1, shape));
-        EXPECT_EQ(ShapeText(shape), "2 2, 3 3");
+        ASSERT_TRUE(source.ReadShape(0, shape));
+        EXPECT_EQ(ShapeText(shape), "0 0, 1 1");
+        ASSERT_TRUE(source.ReadShape(2, shape));
+        EXPECT_EQ(ShapeText(shape), "5 5, 6 6");
         ASSERT_TRUE(source.AppendShape(Shape("7 7, 8 8"), true));
         EXPECT_TRUE(ui.messages.empty());
     }
