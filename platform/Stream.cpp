@@ -210,7 +210,9 @@ std::unique_ptr<CFileStream> CFileStream::OpenShared(const std::string& path, in
     int failure = 0;
     for (int n = 0; n < kMaxReopens; ++n) {
         std::unique_ptr<CFileStream> stream = Open(path, FileMode::ReadWrite, &failure);
-        if (!stream)
+        // Given up on a replacement another program makes (the user was
+        // told): reading alone would wait and tell again.
+        if (!stream && failure != ETIMEDOUT)
             stream = Open(path, FileMode::Read, &failure);
         if (!stream)
             break;

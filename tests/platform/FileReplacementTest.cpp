@@ -585,6 +585,23 @@ TEST(FileReplacement, AnOpenMeetingACommitOfAnotherProgramWaitsForIt)
     }
 }
 
+TEST(FileReplacement, AnOpenThatGivesUpOnACommitOfAnotherProgramSaysWhyOnce)
+{
+    CTempDir dir;
+    Prepare(dir);
+    CStoppedCommit other;
+    ASSERT_TRUE(other.Start(dir, 2));
+    const CLockRetries brief(3);
+    CScriptedUserServices ui;
+    int error = 0;
+    EXPECT_FALSE(CFileStream::OpenShared(dir.File("a.dat"), &error));
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    other.Go();
+    EXPECT_TRUE(other.Ended());
+    EXPECT_EQ(Folder(dir), kAfter);
+}
+
 TEST(FileReplacement, ALinksTargetIsReplacedAndTheLinkStays)
 {
     CTempDir dir, store;
