@@ -657,7 +657,7 @@ bool CDbfTable::SaveAs(const std::string& path, bool allRecords, bool overwrite,
     const bool alone = !done || held.Hold(hasMemo ? std::vector<std::string>{path, memoPath}
                                                   : std::vector<std::string>{path});
     if (!alone)
-        ShowLockFailure(held.LockRefusal());
+        held.ShowFailure();
     // The new table and its memo file take their names as one change, so
     // a failure leaves the old pair as it was.
     CFileReplacement replacement;

@@ -108,7 +108,7 @@ void CShapefileSource::FinishCreated()
     // and refuses when it does not. Held in the order the openers take them.
     CFilesHeldAlone held;
     if (done && !held.Hold(targets)) {
-        ShowLockFailure(held.LockRefusal());
+        held.ShowFailure();
         done = false;
     }
     if (done && !replacement.Commit()) {

@@ -187,7 +187,7 @@ bool CResultFiles::CommitFiles()
             targets.push_back(Target(extension));
     CFilesHeldAlone held;
     if (!held.Hold(targets)) {
-        ShowLockFailure(held.LockRefusal());
+        held.ShowFailure();
         Discard();
         return false;
     }

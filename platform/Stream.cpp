@@ -128,6 +128,7 @@ bool CFilesHeldAlone::Hold(const std::vector<std::string>& paths)
 {
     m_files.clear();
     m_refusal = 0;
+    m_told = false;
     for (const std::string& path : paths) {
         // A file replaced while it was being held is held again under its name.
         for (int n = 0;; ++n) {
@@ -135,9 +136,16 @@ bool CFilesHeldAlone::Hold(const std::vector<std::string>& paths)
                 m_files.clear();
                 return false;
             }
-            std::unique_ptr<CFileStream> file = CFileStream::Open(path, FileMode::ReadWrite);
-            if (!file)
-                file = CFileStream::Open(path, FileMode::Read);
+            int failure = 0;
+            std::unique_ptr<CFileStream> file = CFileStream::Open(path, FileMode::ReadWrite, &failure);
+            if (!file && failure != ETIMEDOUT)
+                file = CFileStream::Open(path, FileMode::Read, &failure);
+            if (!file && failure == ETIMEDOUT) {
+                // Another program's replacement of it did not end; the open told why.
+                m_told = true;
+                m_files.clear();
+                return false;
+            }
             if (!file)
                 break; // gone, or not to be read: no hold to take
             if (!HoldFileAlone(*file)) {
@@ -152,6 +160,12 @@ bool CFilesHeldAlone::Hold(const std::vector<std::string>& paths)
         }
     }
     return true;
+}
+
+void CFilesHeldAlone::ShowFailure() const
+{
+    if (!m_told)
+        ShowLockFailure(m_refusal);
 }
 
 // ---------------------------------------------------------------- CFileStream

@@ -127,14 +127,16 @@ public:
     CFilesHeldAlone(const CFilesHeldAlone&) = delete;
     CFilesHeldAlone& operator=(const CFilesHeldAlone&) = delete;
 
-    // False, and nothing held, when another program will not let go of one.
+    // False, and nothing held, when another program will not let go of
+    // one, or goes on replacing it.
     bool Hold(const std::vector<std::string>& paths);
-    // Why the last Hold failed, as CStream::LockRefusal says.
-    int LockRefusal() const { return m_refusal; }
+    // Tells the user why the last Hold failed, unless the open told already.
+    void ShowFailure() const;
 
 private:
     std::vector<std::unique_ptr<CFileStream>> m_files;
     int m_refusal = 0;
+    bool m_told = false;
 };
 
 enum class FileMode {

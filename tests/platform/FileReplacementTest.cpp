@@ -597,6 +597,11 @@ TEST(FileReplacement, AnOpenThatGivesUpOnACommitOfAnotherProgramSaysWhyOnce)
     EXPECT_FALSE(CFileStream::OpenShared(dir.File("a.dat"), &error));
     EXPECT_EQ(error, ETIMEDOUT);
     EXPECT_EQ(ui.messages.size(), 1u);
+    // Nor does a hold on the file pass it by as a file that is not there.
+    CFilesHeldAlone held;
+    EXPECT_FALSE(held.Hold({dir.File("a.dat")}));
+    held.ShowFailure();
+    EXPECT_EQ(ui.messages.size(), 2u);
     other.Go();
     EXPECT_TRUE(other.Ended());
     EXPECT_EQ(Folder(dir), kAfter);
