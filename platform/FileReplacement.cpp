@@ -978,15 +978,19 @@ bool CFileReplacement::Commit()
     SyncFolderOf(folder + ".");
     AtCommitPoint(renames);
     // The backups before the journal: a program ended between the two has
-    // its journal finish the change, and leaves no backups behind.
+    // its journal finish the change, and leaves no backups behind. One
+    // that did not go, or take its kept name, leaves the journal to the
+    // next open, which finishes the change.
+    bool settled = true;
     for (const CJournal::CEntry* entry : stepped) {
         if (entry->keep.empty())
-            ::unlink((folder + entry->backup).c_str());
+            settled = ::unlink((folder + entry->backup).c_str()) == 0 && settled;
         else
-            RenameNative(folder + entry->backup, folder + entry->keep);
+            settled = RenameNative(folder + entry->backup, folder + entry->keep) && settled;
     }
     SyncFolderOf(folder + ".");
-    journalFiles.Remove();
+    if (settled)
+        journalFiles.Remove();
     m_steps.clear();
     return true;
 }

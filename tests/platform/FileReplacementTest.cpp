@@ -675,6 +675,31 @@ TEST(FileReplacement, AnOldFileKeptUnderAnotherNameSurvivesAKillAtEveryStep)
     }
 }
 
+TEST(FileReplacement, AnOldFileThatCouldNotTakeItsKeptNameTakesItWithTheNextOpen)
+{
+    CTempDir dir;
+    WriteWholeFile(dir.File("t.dbf"), "old table");
+    WriteWholeFile(dir.File("t.~db"), "first table");
+    WriteWholeFile(dir.File("~t.dbf"), "new table");
+    bool failed = false;
+    SetRenameCheckForTesting([&failed](std::string_view, std::string_view to) {
+        const bool fails = !failed && to.ends_with("t.~db");
+        failed = failed || fails;
+        return !fails;
+    });
+    CFileReplacement r;
+    r.Replace(dir.File("~t.dbf"), dir.File("t.dbf"), dir.File("t.~db"));
+    EXPECT_TRUE(r.Commit());
+    SetRenameCheckForTesting(nullptr);
+    EXPECT_TRUE(failed);
+    // The old table is not left under a name no one looks for.
+    CScriptedUserServices ui;
+    EXPECT_TRUE(CFileStream::Open(dir.File("t.dbf"), FileMode::Read));
+    const std::map<std::string, std::string> after = {{"t.dbf", "new table"}, {"t.~db", "old table"}};
+    EXPECT_EQ(Folder(dir), after);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(FileReplacement, JournalsHalfWrittenByProgramsThatAreGoneAreRemovedByTheNextCommit)
 {
     CTempDir dir;
