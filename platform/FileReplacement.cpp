@@ -439,8 +439,10 @@ public:
             // Without such locks (some network file systems) no one else can
             // take one either, and so no one finishes this commit for it.
             TryLockWhole(fd);
-            const bool written = WriteAll(fd, text) && ::fsync(fd) == 0 && !Exists(path);
-            if (!written || std::rename(temp.c_str(), path.c_str()) != 0) {
+            // Another program committing files of the same names meanwhile
+            // takes the journal's name first, or fails to.
+            const bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+            if (!written || !RenameNativeNoReplace(temp, path)) {
                 ::unlink(temp.c_str());
                 return false;
             }

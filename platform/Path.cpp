@@ -292,6 +292,29 @@ bool RenameNative(const std::string& fromNativePath, const std::string& toNative
     return std::rename(fromNativePath.c_str(), toNativePath.c_str()) == 0;
 }
 
+bool RenameNativeNoReplace(const std::string& fromNativePath, const std::string& toNativePath)
+{
+    if (::renameat2(AT_FDCWD, fromNativePath.c_str(), AT_FDCWD, toNativePath.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without that rename: a second name fails as surely on a
+    // name taken meanwhile.
+    if (::link(fromNativePath.c_str(), toNativePath.c_str()) == 0) {
+        ::unlink(fromNativePath.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
+        return false;
+    // Neither (FAT): a look just before the rename is all that is left.
+    struct stat st {};
+    if (::lstat(toNativePath.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return std::rename(fromNativePath.c_str(), toNativePath.c_str()) == 0;
+}
+
 bool MakeFolder(std::string_view storedPath)
 {
     return ::mkdir(ResolvePath(storedPath).c_str(), 0755) == 0;

@@ -62,6 +62,10 @@ bool RemoveFile(std::string_view storedPath);
 bool RenameFile(std::string_view fromStoredPath, std::string_view toStoredPath);
 // The same for paths in Linux form, taken as they are; errno tells a failure.
 bool RenameNative(const std::string& fromNativePath, const std::string& toNativePath);
+// Renames only onto a name no file has, atomically where the file system
+// can: false with errno EEXIST when one took it first. Linux form; not
+// made to fail by SetRenameCheckForTesting.
+bool RenameNativeNoReplace(const std::string& fromNativePath, const std::string& toNativePath);
 // Forces the folder holding the file (Linux form) to the disk, so that the
 // renames and new names in it survive a crash; false when it could not.
 bool SyncFolderOf(const std::string& nativePath);

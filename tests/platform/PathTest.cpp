@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -71,4 +72,21 @@ TEST(Path, FullPathsFoldTheirDotFoldersWhateverTheCurrentFolder)
     EXPECT_EQ(ResolvePath(MakeFullPath("demo.map")), ResolvePath(dir.File("work/demo.map")));
     ASSERT_EQ(::chdir(before), 0);
     std::free(before);
+}
+
+TEST(Path, ARenameThatMayNotReplaceLeavesATakenNameAndItsFileAlone)
+{
+    CTempDir dir;
+    WriteWholeFile(dir.File("mine~1"), "mine");
+    WriteWholeFile(dir.File("taken"), "theirs");
+    const std::string mine = ResolvePath(dir.File("mine~1"));
+    errno = 0;
+    EXPECT_FALSE(RenameNativeNoReplace(mine, ResolvePath(dir.File("taken"))));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(ReadWholeFile(dir.File("taken")), "theirs");
+    EXPECT_EQ(ReadWholeFile(dir.File("mine~1")), "mine");
+
+    ASSERT_TRUE(RenameNativeNoReplace(mine, ResolvePath(dir.File("free"))));
+    EXPECT_EQ(ReadWholeFile(dir.File("free")), "mine");
+    EXPECT_FALSE(PathExists(dir.File("mine~1")));
 }
