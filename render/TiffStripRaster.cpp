@@ -188,6 +188,9 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
     m_width = static_cast<int>(m_shown.ShownWidth());
     m_height = static_cast<int>(m_shown.ShownHeight());
     m_tiled = TIFFIsTiled(m_tif) != 0;
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(m_tif, TIFFTAG_COMPRESSION, &compression);
+    m_rowsSeekable = compression == COMPRESSION_NONE;
     // Without the tag the library answers 2^32 - 1 rows: one strip of the whole picture.
     std::uint32_t stripRows = m_page.rowsPerStrip;
     if (m_tiled && !TIFFGetField(m_tif, TIFFTAG_TILELENGTH, &stripRows))
@@ -270,11 +273,23 @@ bool CTiffStripRaster::ReadLines(int start, int count, int left, int width)
 {
     if (!Reserve(m_line, static_cast<std::uint64_t>(TIFFScanlineSize64(m_tif))))
         return false;
-    for (int r = 0; r < count; ++r) {
+    // A compressed strip is decoded from its first row on: a band that
+    // starts inside one is reached through the rows before it, from where
+    // the last read stopped when that is on the way.
+    int first = start;
+    if (!m_rowsSeekable) {
+        const int stripStart = start - start % m_stripRows;
+        const std::uint32_t current = TIFFCurrentRow(m_tif);
+        first = current >= std::uint32_t(stripStart) && current <= std::uint32_t(start) ? static_cast<int>(current)
+                                                                                       : stripStart;
+    }
+    for (int r = first - start; r < count; ++r) {
         if (TIFFReadScanline(m_tif, m_line.data(), static_cast<std::uint32_t>(start + r), 0) < 0) {
             AppMessageBox(kReadFailed);
             return false;
         }
+        if (r < 0)
+            continue;
         std::uint32_t* out = m_band.data() + std::size_t(r) * std::size_t(width);
         for (int i = 0; i < width; ++i)
             out[i] = m_page.colour ? Abgr(m_page.ColourAt(m_line.data(), std::size_t(left + i)))

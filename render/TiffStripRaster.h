@@ -69,6 +69,8 @@ private:
     std::vector<RGBQUAD> m_palette;
     std::vector<std::uint8_t> m_line;
     bool m_tiled = false;
+    // Rows of a strip can be read in any order (no compression).
+    bool m_rowsSeekable = true;
     // Rows of a strip or tile, at most the picture's; a band's, at most those.
     int m_stripRows = 0;
     int m_bandRows = 0;

@@ -637,6 +637,41 @@ TEST_F(GeoRasterTest, TurnedTiffLayersAreSampledAndBandedAsOthers)
     EXPECT_TRUE(user.messages.empty());
 }
 
+// A compressed strip taller than a band (a scanned sheet in one strip)
+// is decoded from its start: its later bands show wherever the drawing
+// starts, also upside down.
+TEST_F(GeoRasterTest, BandsInsideACompressedStripShowWhereverTheDrawingStarts)
+{
+    TiffPage sheet;
+    sheet.width = 2048;
+    sheet.height = 2100;
+    sheet.rowsPerStrip = 2100;
+    sheet.compression = COMPRESSION_LZW;
+    sheet.sample = [](int x, int y, int) { return unsigned((x * 7 + y * 3) % 256); };
+    for (const int orientation : {ORIENTATION_TOPLEFT, ORIENTATION_BOTLEFT}) {
+        SCOPED_TRACE(orientation);
+        sheet.orientation = orientation;
+        const std::string bytes = WriteTiff({sheet});
+        WriteWholeFile(dir.File("sheet.tif"), bytes);
+        CxImage picture;
+        ASSERT_TRUE(DecodeBytes(picture, bytes, CXIMAGE_FORMAT_TIF)) << picture.GetLastError();
+        auto raster = OpenTiff(dir.File("sheet.tif"));
+        ASSERT_LT(raster->GetBandRows(), 2100);
+        // The last rows of the sheet as shown, then a part across both bands.
+        for (const CRect& part : {CRect(100, 2060, 139, 2099), CRect(300, 2000, 339, 2079)}) {
+            QImage image = MakeImage(part.Width() + 1, part.Height() + 1, kPaper);
+            {
+                CDC dc(image);
+                ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, part.Width() + 1, part.Height() + 1), part, nullptr));
+            }
+            for (int y = 0; y <= part.Height(); ++y)
+                for (int x = 0; x <= part.Width(); ++x)
+                    ASSERT_EQ(At(image, x, y), PictureColour(picture, part.left + x, part.top + y)) << x << ", " << y;
+        }
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
 TEST_F(GeoRasterTest, HostileTiffsAreRefusedCleanly)
 {
     // No RowsPerStrip: one strip of the whole picture.

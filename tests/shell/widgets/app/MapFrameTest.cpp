@@ -619,9 +619,12 @@ TEST_F(MapFrameTest, TheFirstLayerAddedToANewMapShowsWhole)
         ASSERT_TRUE(IsEnabled(30336));
         child->GetMapView()->ZoomToRect(CMapRect(points.right + 10, points.top + 20, points.right + 11, points.top + 19), 0);
         EXPECT_TRUE(Run(30336));
+        // The layer fills the view: its outer points lie on the edges, as
+        // near as the scale's rounding puts them.
         const CMapRect visible = child->GetMapView()->GetMapExtent();
-        EXPECT_LE(visible.left, points.left);
-        EXPECT_GE(visible.right, points.right);
+        const double rounding = (points.right - points.left) * 1e-9;
+        EXPECT_LE(visible.left, points.left + rounding);
+        EXPECT_GE(visible.right, points.right - rounding);
         // What recomputes the limits finds them too.
         map.Settings().limits = CMapRect();
         CMapRect extent;
