@@ -850,17 +850,13 @@ void CDrelView::SetTool(std::unique_ptr<CMapTool> tool, int mode)
 
 int CDrelView::AttachNavigationTool(int mode)
 {
-    if (!m_tool)
+    if (!m_tool || !m_tool->AcceptsNavigationChild() || mode < kModeZoomWindow || mode > kModePan)
         return 0;
-    if (m_tool->AcceptsNavigationChild() && mode >= kModeZoomWindow && mode <= kModePan) {
-        m_tool->SetChild(MakeNavigationTool(mode));
-        m_navigationMode = mode;
-        MapToolMode = mode;
-        NotifyCommandStatesChanged();
-        return 1;
-    }
-    m_tool->SetChild(nullptr);
-    return 0;
+    m_tool->SetChild(MakeNavigationTool(mode));
+    m_navigationMode = mode;
+    MapToolMode = mode;
+    NotifyCommandStatesChanged();
+    return 1;
 }
 
 void CDrelView::SetToolMode(int mode)
@@ -870,6 +866,7 @@ void CDrelView::SetToolMode(int mode)
         return;
     // Back from zooming or panning over it, the tool goes on with what it holds.
     if (navigating && mode == m_lastToolMode) {
+        m_tool->SetChild(nullptr);
         MapToolMode = mode;
         NotifyCommandStatesChanged();
         return;

@@ -403,6 +403,31 @@ TEST_F(ObjectEditingTest, TheDrawingsModeChosenElsewhereEndsItsZoom)
     EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {At(40, 40), At(100, 40), At(160, 40)}}}));
 }
 
+// Another tool chosen over a zoom and refused (Cancel) keeps the zoom as
+// shown: the next click zooms, it does not add a vertex.
+TEST_F(ObjectEditingTest, AToolRefusedOverAZoomKeepsTheZoom)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {});
+    Use(7);
+    auto* drawing = ToolAs<CNewObjectTool>();
+    ASSERT_NE(drawing, nullptr);
+    Click(40, 40);
+    Click(100, 40);
+    f->view->SetToolMode(1);
+    const double scale = f->view->GetScaleDenominator();
+
+    user.answers = {IDCANCEL};
+    f->view->SetToolMode(8);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2003});
+    EXPECT_EQ(MapToolMode, 1);
+    EXPECT_EQ(f->view->GetTool(), drawing);
+    EXPECT_NE(drawing->GetChild(), nullptr);
+    Click(200, 100);
+    EXPECT_DOUBLE_EQ(f->view->GetScaleDenominator(), scale / 2);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 2);
+    EXPECT_TRUE(Objects(lines).empty());
+}
+
 // A line being drawn when another layer becomes active (the user's click
 // in the legend, a new layer, a window choosing one) is not dropped
 // unasked: Yes stores it in its own layer, No drops it, Cancel goes on
