@@ -212,3 +212,39 @@ TEST_F(LeavingEditsAppTest, RemovingTheEditedLayerAsksFirst)
     EXPECT_EQ(View().GetTool(), nullptr);
     EXPECT_EQ(MapToolMode, 9);
 }
+
+// Another map opened over an edit leaves the edit waiting in its own
+// window: quitting from the other map still asks for it.
+TEST_F(LeavingEditsAppTest, AnEditLeftForAnotherMapIsAskedForOnQuitting)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CStreetEdit edit;
+    ASSERT_TRUE(DragStreetVertex(edit));
+    const std::string path = edit.streets->GetPath();
+    CDrelView* edited = &View();
+    CTempDir otherDir;
+    std::string error;
+    ASSERT_TRUE(MakeDemoMap(otherDir.Path(), CDemoOptions(), error)) << error;
+    ASSERT_TRUE(app.DocManager().OpenDocumentFile(otherDir.File(CDemoMapWriter::kMapFile)));
+    Settle();
+    ASSERT_EQ(MapDocuments().size(), 2u);
+    ASSERT_NE(&View(), edited);
+
+    shown.clear();
+    answers = {IDCANCEL};
+    EXPECT_TRUE(Run(kCmdAppExit));
+    Settle();
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_TRUE(edited->GetTool());
+    EXPECT_TRUE(edited->GetTool()->IsModified());
+
+    shown.clear();
+    answers = {IDYES};
+    EXPECT_TRUE(Run(kCmdAppExit));
+    FlushDeletes();
+    Settle();
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(StreetInFile(path, edit.record), edit.edited);
+}
