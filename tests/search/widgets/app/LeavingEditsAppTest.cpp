@@ -9,6 +9,9 @@
 #include "mapdoc/NewObjectTool.h"
 #include "platform/Strings.h"
 #include "res/CommandIds.h"
+#include "tools/demo/DemoMapWriter.h"
+
+#include <QMdiArea>
 
 #include <string>
 #include <vector>
@@ -247,4 +250,31 @@ TEST_F(LeavingEditsAppTest, AnEditLeftForAnotherMapIsAskedForOnQuitting)
     EXPECT_EQ(shown, std::vector<std::string>{Question()});
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(StreetInFile(path, edit.record), edit.edited);
+}
+
+// A street drawn to its end leaves nothing to edit: with the layer's table
+// window open, its removal names the table, not an edit.
+TEST_F(LeavingEditsAppTest, AStreetDrawnToItsEndLeavesTheTableAsTheOnlyReason)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CMapFrame* map = MapWindow();
+    ASSERT_TRUE(Select("Gatvės"));
+    ASSERT_TRUE(Run(30068));
+    Settle();
+    frame->MdiArea()->setActiveSubWindow(map);
+    Settle();
+    ASSERT_EQ(MapWindow(), map);
+    CLayer* streets = nullptr;
+    ASSERT_TRUE(DrawHalfStreet(streets));
+    {
+        CModalAnswers form({{172, PressOk}});
+        Key(Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(form.seen, std::vector<int>{172});
+    }
+    ASSERT_TRUE(View().GetTool());
+    ASSERT_EQ(View().GetTool()->IsModified(), 0);
+    shown.clear();
+    EXPECT_FALSE(map->GetMapDocument().CanRemoveLayer(*streets));
+    EXPECT_EQ(shown, std::vector<std::string>{LoadString(1087)});
 }
