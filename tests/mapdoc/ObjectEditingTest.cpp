@@ -17,6 +17,7 @@
 #include "mapdoc/SelectObjectsTool.h"
 #include "platform/CommandState.h"
 #include "platform/Path.h"
+#include "platform/Strings.h"
 #include "platform/VirtualKeys.h"
 #include "tests/core/FieldLists.h"
 #include "tests/layers/ShapefileTestSupport.h"
@@ -694,12 +695,16 @@ TEST_F(ObjectEditingTest, TheToolsRefuseALayerTheViewDoesNotShow)
         const char* name;
         std::function<void(bool)> hide;
         unsigned message;
+        // The entry the message names: the one to turn on.
+        const CLayer* named;
     };
     const Hiding hidings[] = {
-        {"unchecked", [&](bool hidden) { lines.SetFlag(CLayer::kShown, !hidden); }, 1142},
-        {"group unchecked", [&](bool hidden) { group.SetFlag(CLayer::kShown, !hidden); }, 1142},
-        {"sublayer from a larger scale", [&](bool hidden) { style.m_lowerLimit = hidden ? INT32_MAX : 0; }, 1143},
-        {"hidden sublayer", [&](bool hidden) { style.m_kind = hidden ? CSublayer::kHidden : CSublayer::kOneStyle; }, 1143},
+        {"unchecked", [&](bool hidden) { lines.SetFlag(CLayer::kShown, !hidden); }, 1142, &lines},
+        {"group unchecked", [&](bool hidden) { group.SetFlag(CLayer::kShown, !hidden); }, 1142, &group},
+        {"sublayer from a larger scale", [&](bool hidden) { style.m_lowerLimit = hidden ? INT32_MAX : 0; }, 1143,
+         &lines},
+        {"hidden sublayer", [&](bool hidden) { style.m_kind = hidden ? CSublayer::kHidden : CSublayer::kOneStyle; },
+         1143, &lines},
     };
     const auto before = Files();
     for (const Hiding& hiding : hidings) {
@@ -713,7 +718,7 @@ TEST_F(ObjectEditingTest, TheToolsRefuseALayerTheViewDoesNotShow)
             f->view->OnKeyDown(VK_RETURN, 1, 0);
             EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{hiding.message});
             if (!user.messages.empty()) {
-                EXPECT_NE(user.messages[0].text.find(lines.GetName()), std::string::npos);
+                EXPECT_EQ(user.messages[0].text, LoadStringArg(hiding.message, hiding.named->GetName()));
             }
             EXPECT_TRUE(form.log.empty());
             EXPECT_FALSE(Marked());
