@@ -1,8 +1,9 @@
 // The program on a copy of the demo town: an edit not saved yet (a
 // street's dragged vertex, a street half drawn) is never dropped unasked,
 // whichever way the user leaves it: quitting, closing the map window,
-// removing the layer, or another layer made active. Yes writes it, No
-// drops it, Cancel keeps the program, the map and the edit.
+// another map opened, removing the layer, or another layer made active.
+// Yes writes it, No drops it, Cancel keeps the program, the map and the
+// edit.
 #include "tests/search/widgets/app/ObjectEditingFixture.h"
 
 #include "mapdoc/LineEditTool.h"
