@@ -4,6 +4,7 @@
 #include "mapdoc/AreaPerimeterTool.h"
 #include "mapdoc/AzimuthTool.h"
 #include "mapdoc/DistanceTool.h"
+#include "mapdoc/EditedLayer.h"
 #include "mapdoc/InfoTool.h"
 #include "mapdoc/LineEditTool.h"
 #include "mapdoc/ObjectEditTool.h"
@@ -882,8 +883,10 @@ void CDrelView::SetToolMode(int mode)
             if (!editor->IsModified() && editor->GetSelectedCount() == 1 &&
                 editor->GetSelectedObject(0, selectedLayer, selectedRecord) && selectedLayer) {
                 if (mode == kModeEditAttributes && selectedLayer->HasFlag(CLayer::kInfoEditable)) {
-                    // Labels and classes may follow the values.
-                    if (selectedLayer->EditRecord(*this, selectedRecord))
+                    // Labels and classes may follow the values. A layer
+                    // hidden since the selection is not edited unseen.
+                    if (EditedLayer::CheckShown(*selectedLayer, *this) &&
+                        selectedLayer->EditRecord(*this, selectedRecord))
                         m_document.UpdateAllViews(kHintRedraw);
                     return;
                 }
@@ -902,7 +905,8 @@ void CDrelView::SetToolMode(int mode)
         SetTool(EditToolMaker().MakeDrawTool(*this), mode);
     if (selectedLayer && mode == kModeEditGeometry && selectedLayer == GetActiveLayer() &&
         selectedLayer->HasFlag(CLayer::kObjectsEditable) &&
-        (selectedLayer->GetType() == CLayer::kLine || selectedLayer->GetType() == CLayer::kArea)) {
+        (selectedLayer->GetType() == CLayer::kLine || selectedLayer->GetType() == CLayer::kArea) &&
+        EditedLayer::CheckShown(*selectedLayer, *this)) {
         if (std::unique_ptr<CLineEditTool> editor = EditToolMaker().MakeLineEditTool(*this)) {
             CLineEditTool* started = editor.get();
             SetTool(std::move(editor), mode);

@@ -728,6 +728,24 @@ TEST_F(ObjectEditingTest, TheToolsRefuseALayerTheViewDoesNotShow)
     }
     EXPECT_EQ(Files(), before);
 
+    // Selected while shown, unchecked, then described or reshaped from
+    // the mode switch: neither the form nor the edit starts.
+    for (const int mode : {11, 9}) {
+        SCOPED_TRACE("switch to mode " + std::to_string(mode));
+        Use(8);
+        Click(on.x, on.y);
+        ASSERT_EQ(ToolAs<CSelectObjectsTool>()->GetSelectedCount(), 1);
+        lines.SetFlag(CLayer::kShown, false);
+        user.messages.clear();
+        f->view->SetToolMode(mode);
+        EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1142});
+        EXPECT_TRUE(form.log.empty());
+        auto* editor = ToolAs<CLineEditTool>();
+        EXPECT_TRUE(!editor || editor->GetRecord() < 0);
+        f->view->SetToolMode(0);
+        lines.SetFlag(CLayer::kShown, true);
+    }
+
     // Selected while shown, unchecked, then deleted from the mode switch.
     Use(8);
     Click(on.x, on.y);
