@@ -146,7 +146,7 @@ public:
     // made of many files; message 1057 for rasters.
     void ShowTable(CDrelDoc& document);
     // Dialog 172 on the record of the table (the layer's own when null);
-    // true after OK.
+    // true after OK. A record deleted in the file gets message 1141 instead.
     bool EditRecord(CDrelView& view, int record, CDbfTable* table = nullptr);
 
     // The fields of the attribute table; false when it cannot be read.

@@ -4,6 +4,7 @@
 #include "mapdoc/AreaPerimeterTool.h"
 #include "mapdoc/AzimuthTool.h"
 #include "mapdoc/DistanceTool.h"
+#include "mapdoc/EditedLayer.h"
 #include "mapdoc/InfoTool.h"
 #include "mapdoc/LineEditTool.h"
 #include "mapdoc/ObjectEditTool.h"
@@ -850,17 +851,13 @@ void CDrelView::SetTool(std::unique_ptr<CMapTool> tool, int mode)
 
 int CDrelView::AttachNavigationTool(int mode)
 {
-    if (!m_tool)
+    if (!m_tool || !m_tool->AcceptsNavigationChild() || mode < kModeZoomWindow || mode > kModePan)
         return 0;
-    if (m_tool->AcceptsNavigationChild() && mode >= kModeZoomWindow && mode <= kModePan) {
-        m_tool->SetChild(MakeNavigationTool(mode));
-        m_navigationMode = mode;
-        MapToolMode = mode;
-        NotifyCommandStatesChanged();
-        return 1;
-    }
-    m_tool->SetChild(nullptr);
-    return 0;
+    m_tool->SetChild(MakeNavigationTool(mode));
+    m_navigationMode = mode;
+    MapToolMode = mode;
+    NotifyCommandStatesChanged();
+    return 1;
 }
 
 void CDrelView::SetToolMode(int mode)
@@ -870,6 +867,7 @@ void CDrelView::SetToolMode(int mode)
         return;
     // Back from zooming or panning over it, the tool goes on with what it holds.
     if (navigating && mode == m_lastToolMode) {
+        m_tool->SetChild(nullptr);
         MapToolMode = mode;
         NotifyCommandStatesChanged();
         return;
@@ -885,8 +883,10 @@ void CDrelView::SetToolMode(int mode)
             if (!editor->IsModified() && editor->GetSelectedCount() == 1 &&
                 editor->GetSelectedObject(0, selectedLayer, selectedRecord) && selectedLayer) {
                 if (mode == kModeEditAttributes && selectedLayer->HasFlag(CLayer::kInfoEditable)) {
-                    // Labels and classes may follow the values.
-                    if (selectedLayer->EditRecord(*this, selectedRecord))
+                    // Labels and classes may follow the values. A layer
+                    // hidden since the selection is not edited unseen.
+                    if (EditedLayer::CheckShown(*selectedLayer, *this) &&
+                        selectedLayer->EditRecord(*this, selectedRecord))
                         m_document.UpdateAllViews(kHintRedraw);
                     return;
                 }
@@ -905,7 +905,8 @@ void CDrelView::SetToolMode(int mode)
         SetTool(EditToolMaker().MakeDrawTool(*this), mode);
     if (selectedLayer && mode == kModeEditGeometry && selectedLayer == GetActiveLayer() &&
         selectedLayer->HasFlag(CLayer::kObjectsEditable) &&
-        (selectedLayer->GetType() == CLayer::kLine || selectedLayer->GetType() == CLayer::kArea)) {
+        (selectedLayer->GetType() == CLayer::kLine || selectedLayer->GetType() == CLayer::kArea) &&
+        EditedLayer::CheckShown(*selectedLayer, *this)) {
         if (std::unique_ptr<CLineEditTool> editor = EditToolMaker().MakeLineEditTool(*this)) {
             CLineEditTool* started = editor.get();
             SetTool(std::move(editor), mode);

@@ -291,7 +291,8 @@ public:
     // (mode 11) without leaving its mode.
     void SetToolMode(int mode);
     // A navigation mode (0 to 3) over a tool that accepts a navigation
-    // child becomes that child (1); any other mode deletes the child (0).
+    // child becomes that child (1); else 0, and a child there stays until
+    // the tool agrees to go (a refusal keeps the zoom or pan shown).
     int AttachNavigationTool(int mode);
     // The view's tool edits the layer's objects.
     bool IsEditingLayer(const CLayer& layer) const;

@@ -41,11 +41,14 @@ CLayer* GetEditable(CDrelView& view, Change change)
 bool CheckShown(const CLayer& layer, CDrelView& view)
 {
     const CDrelDoc& document = view.GetDocument();
-    bool shown = layer.HasFlag(CLayer::kShown);
-    for (const CLayer* group = document.GetParentGroup(&layer); shown && group; group = document.GetParentGroup(group))
-        shown = group->HasFlag(CLayer::kShown);
-    if (!shown) {
-        AppMessageBoxArg(kLayerHidden, layer.GetName());
+    // The entry unchecked is named: a layer hidden by its group is
+    // turned on with the group.
+    const CLayer* hidden = layer.HasFlag(CLayer::kShown) ? nullptr : &layer;
+    for (const CLayer* group = document.GetParentGroup(&layer); !hidden && group; group = document.GetParentGroup(group))
+        if (!group->HasFlag(CLayer::kShown))
+            hidden = group;
+    if (hidden) {
+        AppMessageBoxArg(kLayerHidden, hidden->GetName());
         return false;
     }
     if (!DrawnAtScale(layer, view)) {

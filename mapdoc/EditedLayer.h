@@ -35,7 +35,8 @@ CLayer* GetEditable(CDrelView& view, Change change);
 // The same for a given layer: true when it may be changed so.
 bool MayChange(CLayer& layer, Change change);
 // The layer shows in the view: checked in the legend, and every group
-// around it, and drawn at the view's scale; else 1142 or 1143 and false.
+// around it, and drawn at the view's scale; else 1142 (naming the entry
+// unchecked) or 1143 and false.
 // What the user cannot see is not edited.
 bool CheckShown(const CLayer& layer, CDrelView& view);
 

@@ -26,6 +26,7 @@ enum : int {
     kNotLineOrAreaLayer = 1034,
     kNoAttributeTable = 1057,
     kLayerHasNoObjects = 1058,
+    kRecordDeleted = 1141,
 };
 
 // How far from the click objects are looked for.
@@ -409,6 +410,13 @@ bool CLayerQueries::EditRecord(CLayer& layer, CDrelView& view, int record, CDbfT
     }
     if (!table->GoToRecord(record))
         return false;
+    // Another program deleted it: no form to fill in vain, its save would
+    // be refused.
+    if (table->IsDeleted()) {
+        AppMessageBox(kRecordDeleted, MB_OK | MB_ICONWARNING);
+        DocumentHost().LayerRecordsChanged(layer, {record});
+        return false;
+    }
     const bool saved = QueryDialogs().EditRecord(*table, layer, view.GetDocument());
     // Saved or not: another program may have deleted the record meanwhile.
     DocumentHost().LayerRecordsChanged(layer, {record});

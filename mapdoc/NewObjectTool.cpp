@@ -184,6 +184,8 @@ void CNewObjectTool::Clear()
 {
     EditMarks::Repaint(*m_view, DrawingRect());
     m_vertices.RemoveAll();
+    // With nothing drawn no layer is being edited.
+    m_editedLayer = nullptr;
     m_modified = 0;
     NotifyCommandStatesChanged();
 }

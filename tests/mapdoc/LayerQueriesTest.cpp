@@ -611,6 +611,23 @@ TEST_F(LayerQueriesTest, ShowRecords)
     EXPECT_EQ(view.GetOverlayCount(), 1);
 }
 
+// A record another program deleted gets no form to fill in vain: its
+// save would be refused anyway.
+TEST_F(LayerQueriesTest, TheRecordFormRefusesARecordDeletedElsewhere)
+{
+    CLayer& points = AddPoints("points", {{1000, 500}, {1100, 600}});
+    {
+        CGdbSource other;
+        ASSERT_TRUE(other.Open(points.GetPath()) && other.DeleteRecord(1));
+    }
+    dialogs.editAccepted = true;
+    EXPECT_FALSE(points.EditRecord(view, 1));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1141});
+    EXPECT_TRUE(dialogs.editedRecords.empty());
+    EXPECT_TRUE(points.EditRecord(view, 0));
+    EXPECT_EQ(dialogs.editedRecords, std::vector<int>{0});
+}
+
 TEST_F(LayerQueriesTest, TablesRecordsAndNamedPoints)
 {
     CLayer& points = AddPoints("points", {{1000, 500}, {1100, 600}, {1200, 700}});

@@ -17,6 +17,7 @@
 #include "mapdoc/SelectObjectsTool.h"
 #include "platform/CommandState.h"
 #include "platform/Path.h"
+#include "platform/Strings.h"
 #include "platform/VirtualKeys.h"
 #include "tests/core/FieldLists.h"
 #include "tests/layers/ShapefileTestSupport.h"
@@ -403,6 +404,31 @@ TEST_F(ObjectEditingTest, TheDrawingsModeChosenElsewhereEndsItsZoom)
     EXPECT_EQ(Objects(lines), (std::vector<CFileObject>{{0, {At(40, 40), At(100, 40), At(160, 40)}}}));
 }
 
+// Another tool chosen over a zoom and refused (Cancel) keeps the zoom as
+// shown: the next click zooms, it does not add a vertex.
+TEST_F(ObjectEditingTest, AToolRefusedOverAZoomKeepsTheZoom)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {});
+    Use(7);
+    auto* drawing = ToolAs<CNewObjectTool>();
+    ASSERT_NE(drawing, nullptr);
+    Click(40, 40);
+    Click(100, 40);
+    f->view->SetToolMode(1);
+    const double scale = f->view->GetScaleDenominator();
+
+    user.answers = {IDCANCEL};
+    f->view->SetToolMode(8);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{2003});
+    EXPECT_EQ(MapToolMode, 1);
+    EXPECT_EQ(f->view->GetTool(), drawing);
+    EXPECT_NE(drawing->GetChild(), nullptr);
+    Click(200, 100);
+    EXPECT_DOUBLE_EQ(f->view->GetScaleDenominator(), scale / 2);
+    EXPECT_EQ(drawing->GetVertices().GetSize(), 2);
+    EXPECT_TRUE(Objects(lines).empty());
+}
+
 // A line being drawn when another layer becomes active (the user's click
 // in the legend, a new layer, a window choosing one) is not dropped
 // unasked: Yes stores it in its own layer, No drops it, Cancel goes on
@@ -669,12 +695,16 @@ TEST_F(ObjectEditingTest, TheToolsRefuseALayerTheViewDoesNotShow)
         const char* name;
         std::function<void(bool)> hide;
         unsigned message;
+        // The entry the message names: the one to turn on.
+        const CLayer* named;
     };
     const Hiding hidings[] = {
-        {"unchecked", [&](bool hidden) { lines.SetFlag(CLayer::kShown, !hidden); }, 1142},
-        {"group unchecked", [&](bool hidden) { group.SetFlag(CLayer::kShown, !hidden); }, 1142},
-        {"sublayer from a larger scale", [&](bool hidden) { style.m_lowerLimit = hidden ? INT32_MAX : 0; }, 1143},
-        {"hidden sublayer", [&](bool hidden) { style.m_kind = hidden ? CSublayer::kHidden : CSublayer::kOneStyle; }, 1143},
+        {"unchecked", [&](bool hidden) { lines.SetFlag(CLayer::kShown, !hidden); }, 1142, &lines},
+        {"group unchecked", [&](bool hidden) { group.SetFlag(CLayer::kShown, !hidden); }, 1142, &group},
+        {"sublayer from a larger scale", [&](bool hidden) { style.m_lowerLimit = hidden ? INT32_MAX : 0; }, 1143,
+         &lines},
+        {"hidden sublayer", [&](bool hidden) { style.m_kind = hidden ? CSublayer::kHidden : CSublayer::kOneStyle; },
+         1143, &lines},
     };
     const auto before = Files();
     for (const Hiding& hiding : hidings) {
@@ -688,7 +718,7 @@ TEST_F(ObjectEditingTest, TheToolsRefuseALayerTheViewDoesNotShow)
             f->view->OnKeyDown(VK_RETURN, 1, 0);
             EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{hiding.message});
             if (!user.messages.empty()) {
-                EXPECT_NE(user.messages[0].text.find(lines.GetName()), std::string::npos);
+                EXPECT_EQ(user.messages[0].text, LoadStringArg(hiding.message, hiding.named->GetName()));
             }
             EXPECT_TRUE(form.log.empty());
             EXPECT_FALSE(Marked());
@@ -697,6 +727,24 @@ TEST_F(ObjectEditingTest, TheToolsRefuseALayerTheViewDoesNotShow)
         }
     }
     EXPECT_EQ(Files(), before);
+
+    // Selected while shown, unchecked, then described or reshaped from
+    // the mode switch: neither the form nor the edit starts.
+    for (const int mode : {11, 9}) {
+        SCOPED_TRACE("switch to mode " + std::to_string(mode));
+        Use(8);
+        Click(on.x, on.y);
+        ASSERT_EQ(ToolAs<CSelectObjectsTool>()->GetSelectedCount(), 1);
+        lines.SetFlag(CLayer::kShown, false);
+        user.messages.clear();
+        f->view->SetToolMode(mode);
+        EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1142});
+        EXPECT_TRUE(form.log.empty());
+        auto* editor = ToolAs<CLineEditTool>();
+        EXPECT_TRUE(!editor || editor->GetRecord() < 0);
+        f->view->SetToolMode(0);
+        lines.SetFlag(CLayer::kShown, true);
+    }
 
     // Selected while shown, unchecked, then deleted from the mode switch.
     Use(8);

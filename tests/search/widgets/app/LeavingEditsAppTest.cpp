@@ -1,14 +1,18 @@
 // The program on a copy of the demo town: an edit not saved yet (a
 // street's dragged vertex, a street half drawn) is never dropped unasked,
 // whichever way the user leaves it: quitting, closing the map window,
-// removing the layer, or another layer made active. Yes writes it, No
-// drops it, Cancel keeps the program, the map and the edit.
+// another map opened, removing the layer, or another layer made active.
+// Yes writes it, No drops it, Cancel keeps the program, the map and the
+// edit.
 #include "tests/search/widgets/app/ObjectEditingFixture.h"
 
 #include "mapdoc/LineEditTool.h"
 #include "mapdoc/NewObjectTool.h"
 #include "platform/Strings.h"
 #include "res/CommandIds.h"
+#include "tools/demo/DemoMapWriter.h"
+
+#include <QMdiArea>
 
 #include <string>
 #include <vector>
@@ -211,4 +215,67 @@ TEST_F(LeavingEditsAppTest, RemovingTheEditedLayerAsksFirst)
     EXPECT_EQ(FileObjects(*edit.streets)[edit.record], edit.edited);
     EXPECT_EQ(View().GetTool(), nullptr);
     EXPECT_EQ(MapToolMode, 9);
+}
+
+// Another map opened over an edit leaves the edit waiting in its own
+// window: quitting from the other map still asks for it.
+TEST_F(LeavingEditsAppTest, AnEditLeftForAnotherMapIsAskedForOnQuitting)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CStreetEdit edit;
+    ASSERT_TRUE(DragStreetVertex(edit));
+    const std::string path = edit.streets->GetPath();
+    CDrelView* edited = &View();
+    CTempDir otherDir;
+    std::string error;
+    ASSERT_TRUE(MakeDemoMap(otherDir.Path(), CDemoOptions(), error)) << error;
+    ASSERT_TRUE(app.DocManager().OpenDocumentFile(otherDir.File(CDemoMapWriter::kMapFile)));
+    Settle();
+    ASSERT_EQ(MapDocuments().size(), 2u);
+    ASSERT_NE(&View(), edited);
+
+    shown.clear();
+    answers = {IDCANCEL};
+    EXPECT_TRUE(Run(kCmdAppExit));
+    Settle();
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_TRUE(frame->isVisible());
+    ASSERT_TRUE(edited->GetTool());
+    EXPECT_TRUE(edited->GetTool()->IsModified());
+
+    shown.clear();
+    answers = {IDYES};
+    EXPECT_TRUE(Run(kCmdAppExit));
+    FlushDeletes();
+    Settle();
+    EXPECT_EQ(shown, std::vector<std::string>{Question()});
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(StreetInFile(path, edit.record), edit.edited);
+}
+
+// A street drawn to its end leaves nothing to edit: with the layer's table
+// window open, its removal names the table, not an edit.
+TEST_F(LeavingEditsAppTest, AStreetDrawnToItsEndLeavesTheTableAsTheOnlyReason)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CMapFrame* map = MapWindow();
+    ASSERT_TRUE(Select("Gatvės"));
+    ASSERT_TRUE(Run(30068));
+    Settle();
+    frame->MdiArea()->setActiveSubWindow(map);
+    Settle();
+    ASSERT_EQ(MapWindow(), map);
+    CLayer* streets = nullptr;
+    ASSERT_TRUE(DrawHalfStreet(streets));
+    {
+        CModalAnswers form({{172, PressOk}});
+        Key(Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(form.seen, std::vector<int>{172});
+    }
+    ASSERT_TRUE(View().GetTool());
+    ASSERT_EQ(View().GetTool()->IsModified(), 0);
+    shown.clear();
+    EXPECT_FALSE(map->GetMapDocument().CanRemoveLayer(*streets));
+    EXPECT_EQ(shown, std::vector<std::string>{LoadString(1087)});
 }
