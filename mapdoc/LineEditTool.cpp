@@ -57,7 +57,9 @@ bool CLineEditTool::BeginEditRecord(CLayer& layer, int record)
         m_style = *style;
     else
         layer.GetStyleForScale(m_view->GetScaleDenominator(), m_style);
-    ViewHost().SetLineEditing(true);
+    // Each tool counts once among the edits that keep the bar shown.
+    if (!m_started)
+        ViewHost().SetLineEditing(true);
     m_started = true;
     OnCommand(kCmdEditStarted);
     m_editedLayer = &layer;

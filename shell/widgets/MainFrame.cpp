@@ -42,6 +42,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 
@@ -179,14 +180,16 @@ public:
         m_frame.ShowObjectInfo(lines, folder);
     }
     void CloseObjectInfo() override { m_frame.CloseObjectInfo(); }
-    // The bar goes again when an edit showed it; one the user shows stays.
+    // The bar that edits showed goes again when the last of them ends
+    // (another map may still reshape its own); one the user shows stays.
     void SetLineEditing(bool on) override
     {
         IMainToolbars& bars = MainToolbars();
+        m_lineEdits = std::max(0, m_lineEdits + (on ? 1 : -1));
         if (on && !bars.IsBarVisible(kLineEditingBar)) {
             bars.ShowBar(kLineEditingBar, true);
             m_lineBarShownByEdit = true;
-        } else if (!on && m_lineBarShownByEdit) {
+        } else if (m_lineEdits == 0 && m_lineBarShownByEdit) {
             bars.ShowBar(kLineEditingBar, false);
             m_lineBarShownByEdit = false;
         }
@@ -219,6 +222,7 @@ public:
 private:
     CMainFrame& m_frame;
     bool m_lineBarShownByEdit = false;
+    int m_lineEdits = 0; // the views' line edits running
 };
 
 // The position the map views draw and follow: the main window's fix.

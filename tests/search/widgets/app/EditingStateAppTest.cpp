@@ -8,8 +8,10 @@
 #include "shell/MainFrameBarTable.h"
 #include "shell/MainToolbars.h"
 #include "shell/widgets/DragCheckListBox.h"
+#include "tools/demo/DemoMapWriter.h"
 
 #include <QImage>
+#include <QMdiArea>
 
 #include <string>
 
@@ -20,7 +22,25 @@ constexpr int kEditGeometry = 30037;
 // Shows or hides the line-editing bar.
 constexpr int kLineEditingBarCommand = 30087;
 
-using EditingStateAppTest = CObjectEditingFixture;
+class EditingStateAppTest : public CObjectEditingFixture {
+protected:
+    // Mode 9 on the active map's streets, started on the first street
+    // whose first vertex is in sight.
+    bool StartStreetEdit()
+    {
+        CLayer* streets = Select("Gatvės");
+        if (!streets || !Run(kEditGeometry))
+            return false;
+        for (const auto& [record, points] : FileObjects(*streets))
+            if (const QPoint p = WidgetPoint(points.front());
+                p.x() > 20 && p.y() > 20 && p.x() < ViewWidget()->width() - 20 && p.y() < ViewWidget()->height() - 20) {
+                Click(p);
+                break;
+            }
+        const auto* editor = dynamic_cast<CLineEditTool*>(View().GetTool());
+        return editor && editor->GetRecord() >= 0;
+    }
+};
 
 } // namespace
 
@@ -77,21 +97,7 @@ TEST_F(EditingStateAppTest, TheLineEditingBarShownByAnEditIsNotKeptForTheNextSta
             EXPECT_TRUE(Run(kLineEditingBarCommand));
         }
         ASSERT_EQ(MainToolbars().IsBarVisible(kLineEditingBar), shownByUser);
-        CLayer* streets = Select("Gatvės");
-        ASSERT_TRUE(streets);
-        const auto objects = FileObjects(*streets);
-        ASSERT_FALSE(objects.empty());
-        EXPECT_TRUE(Run(kEditGeometry));
-        // A street's first vertex in sight starts its edit.
-        for (const auto& [record, points] : objects)
-            if (const QPoint p = WidgetPoint(points.front());
-                p.x() > 20 && p.y() > 20 && p.x() < ViewWidget()->width() - 20 && p.y() < ViewWidget()->height() - 20) {
-                Click(p);
-                break;
-            }
-        auto* editor = dynamic_cast<CLineEditTool*>(View().GetTool());
-        ASSERT_TRUE(editor);
-        ASSERT_GE(editor->GetRecord(), 0);
+        ASSERT_TRUE(StartStreetEdit());
         EXPECT_TRUE(MainToolbars().IsBarVisible(kLineEditingBar));
         // Quitting with the edit running, nothing changed.
         CloseAsUser();
@@ -101,4 +107,46 @@ TEST_F(EditingStateAppTest, TheLineEditingBarShownByAnEditIsNotKeptForTheNextSta
         EXPECT_EQ(MainToolbars().IsBarVisible(kLineEditingBar), shownByUser);
         Stop();
     }
+}
+
+// Two maps each reshaping a street: the bar the edits showed stays until
+// the last of them ends, also after a second street taken up in one.
+TEST_F(EditingStateAppTest, TheLineEditingBarStaysWhileAnyMapReshapesAStreet)
+{
+    ASSERT_TRUE(StartOnCopy());
+    ASSERT_FALSE(MainToolbars().IsBarVisible(kLineEditingBar));
+    // Changed, so that it stays while another map is worked on.
+    CStreetEdit edit;
+    ASSERT_TRUE(DragStreetVertex(edit));
+    CMapFrame* first = MapWindow();
+    CTempDir otherDir;
+    std::string error;
+    ASSERT_TRUE(MakeDemoMap(otherDir.Path(), CDemoOptions(), error)) << error;
+    ASSERT_TRUE(app.DocManager().OpenDocumentFile(otherDir.File(CDemoMapWriter::kMapFile)));
+    Settle();
+    ASSERT_NE(MapWindow(), first);
+    ASSERT_TRUE(StartStreetEdit());
+    const int record = dynamic_cast<CLineEditTool*>(View().GetTool())->GetRecord();
+    for (const auto& [other, points] : FileObjects(*Select("Gatvės")))
+        if (other != record && points.size() > 1) {
+            const QPoint p = WidgetPoint(
+                CMapPoint((points[0].x + points[1].x) / 2, (points[0].y + points[1].y) / 2));
+            if (ViewWidget()->rect().adjusted(20, 20, -20, -20).contains(p)) {
+                Click(p);
+                break;
+            }
+        }
+    ASSERT_NE(dynamic_cast<CLineEditTool*>(View().GetTool())->GetRecord(), record);
+
+    shown.clear();
+    EXPECT_TRUE(Run(kSelectForEdit));
+    Settle();
+    EXPECT_TRUE(MainToolbars().IsBarVisible(kLineEditingBar));
+    frame->MdiArea()->setActiveSubWindow(first);
+    Settle();
+    ASSERT_TRUE(dynamic_cast<CLineEditTool*>(View().GetTool()));
+    Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(MainToolbars().IsBarVisible(kLineEditingBar));
+    EXPECT_TRUE(shown.empty());
 }

@@ -11,6 +11,7 @@
 #include "layers/LayerReader.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
+#include "mapdoc/LineEditTool.h"
 #include "mapdoc/ObjectEditTool.h"
 #include "platform/Codepage.h"
 #include "shell/widgets/ControlIds.h"
@@ -101,6 +102,49 @@ protected:
     }
     const int m_mapWindowShowState = app.GetMapWindowShowState();
 
+    // Mode 9 on a street of "Gatvės" with one of its vertices dragged:
+    // the street's record, its points in the file and as edited.
+    struct CStreetEdit {
+        CLayer* streets = nullptr;
+        int record = -1;
+        std::vector<CMapPoint> before;
+        std::vector<CMapPoint> edited;
+    };
+    bool DragStreetVertex(CStreetEdit& edit)
+    {
+        edit.streets = Select("Gatvės");
+        if (!edit.streets || !Run(30037)) // mode 9
+            return false;
+        const auto objects = FileObjects(*edit.streets);
+        const auto inside = [this](const CMapPoint& p, int margin) {
+            const QPoint q = WidgetPoint(p);
+            return q.x() > margin && q.y() > margin && q.x() < ViewWidget()->width() - margin &&
+                   q.y() < ViewWidget()->height() - margin;
+        };
+        for (const auto& [record, points] : objects)
+            for (size_t i = 0; i + 1 < points.size(); ++i) {
+                const CMapPoint middle((points[i].x + points[i + 1].x) / 2, (points[i].y + points[i + 1].y) / 2);
+                if (!inside(points[i], 60) || !inside(middle, 60))
+                    continue;
+                Click(WidgetPoint(middle));
+                auto* editor = dynamic_cast<CLineEditTool*>(View().GetTool());
+                if (!editor || editor->GetRecord() < 0)
+                    return false;
+                edit.record = editor->GetRecord();
+                edit.before = objects.at(edit.record);
+                const CShape& shape = editor->GetShape();
+                for (int v = 0; v < shape.GetPointCount(); ++v) {
+                    if (!inside(shape.GetPoint(v), 30))
+                        continue;
+                    const QPoint from = WidgetPoint(shape.GetPoint(v));
+                    Drag(from, from + QPoint(15, 10));
+                    edit.edited.assign(shape.Points().begin(), shape.Points().end());
+                    return editor->IsModified() && edit.edited != edit.before;
+                }
+                return false;
+            }
+        return false;
+    }
     // The layer of the name (UTF-8), selected in the legend.
     CLayer* Select(const char* name)
     {
