@@ -15,12 +15,12 @@
 // records, and other programs, which take the lock before they count the
 // records, see every record once the lock is released.
 //
-// What waits goes out in the order each stretch was first written, those
-// that reach past the file's end first and the one at its start last, so
-// the records reach the file before the header that counts them. Reads see what
-// waits as if it had been written. A write that waits answers success; a
-// failure shows at the write that sends it out (Flush, ReleaseWrites, ...), and
-// what waited is then dropped.
+// What waits goes out in the order each stretch was first written, except
+// that stretches reaching past the file's end go first and the one at its
+// start last: the records reach the file before the header that counts
+// them. Reads see what waits as if it had been written. A write that waits
+// answers success; a failure shows at the write that sends it out (Flush,
+// ReleaseWrites, ...), and what waited is then dropped.
 class CWriteBehindStream final : public CStream {
 public:
     static constexpr size_t kDefaultBound = size_t(1) << 20;
