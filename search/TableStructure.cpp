@@ -259,6 +259,7 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         AppMessageBoxArg(kCannotOpen, path);
         return false;
     }
+    DbfTakeCodePageBeside(*oldTable, path);
     // Records past the cut are gone: a copy would lose them for good.
     if (oldTable->damaged) {
         AppMessageBox(kReadOnly);
@@ -293,6 +294,9 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         AppMessageBoxArg(kCannotCreate, newPath);
         return false;
     }
+    // The ".cpg" stays beside the new table: a field cut shorter loses
+    // whole characters.
+    DbfSetCodePage(*newTable, oldTable->codePage, oldTable->codePageName);
     const std::string newMemoPath = newTable->memo ? newTable->memo->path : std::string();
 
     int unreadable = 0;
@@ -408,6 +412,7 @@ std::vector<CChangedValues> CountChangedValues(const std::string& path, const st
     // A table the rebuild refuses is not read for nothing.
     if (!oldTable || oldTable->damaged)
         return changed;
+    DbfTakeCodePageBeside(*oldTable, path);
     // The fields to look at, and a record of the new structure to convert into.
     std::vector<size_t> watched;
     std::vector<CDbfFieldInfo> fields(rows.size() + 1);
