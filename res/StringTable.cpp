@@ -151,6 +151,8 @@ constexpr StringEntry kStrings[] = {
     {1151, "Failą \"%2\" vis dar keičia kita programa, todėl jis neatvertas. Pabandykite vėliau."},
     {1152, "Failų \"%1\" ir \"%2\" negalima pakeisti kartu: jie yra skirtinguose aplankuose."},
     {1153, "Failų sistema, kurioje yra failas, neleidžia užrakinti jo dalių (%1), todėl kelios programos negali juo saugiai dalytis ir į jį negalima rašyti. Perkelkite duomenis į vietinį diską."},
+    {1170, "Nepavyko įrašyti failo \"%1\": %2."},
+    {1171, "Nepavyko pakeisti failo \"%1\" nauju: %2. Failai palikti kaip buvo."},
     {1190, "Sluoksnio \"%1\" filtras klaidingas: %2\nKol filtras nebus pataisytas, sluoksnio objektai nerodomi."},
     {1316, "Nepasirinktas žemėlapis."},
     {2000, "Failas su nurodytu vardu jau yra. Perrašyti seną?"},

@@ -2,7 +2,10 @@
 
 #include "core/DbfEngine.h"
 #include "core/FileUtil.h"
+#include "platform/Codepage.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/RecordsAhead.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,9 @@ TEST(GdbSource, AnAppendCutShortBetweenItsTwoRecordsCostsNoObject)
         ASSERT_TRUE(DbfWriteCurrent(*table));
         ASSERT_EQ(table->RecordCount(), 3);
         table.reset();
+        // Attribute records go ahead only from held writes, which note them first.
+        if (std::string(longer) == "l.dbf")
+            ASSERT_TRUE(NoteRecordsAhead(path, 2, 1));
 
         CScriptedUserServices ui;
         CGdbSource source;
@@ -1839,4 +1845,213 @@ TEST(GdbSource, IndexQueriesDeliverWhatTheWalkDelivers)
     PutInt32At(vec, blockOf(inSmall[100]) + 16, -1);
     WriteWholeFile(dir.File("l.vec"), vec);
     ExpectIndexReadsAsTheWalk<CGdbSource>(path, dir.File("l.spx"), inSmall.size() - 2);
+}
+
+TEST(GdbSource, APackMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
+{
+    // A colleague's links at the work names of a group folder, to the owner's files elsewhere.
+    CTempDir dir, elsewhere;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    const std::vector<std::string> works = {"~l.gdb", "~l.vec", "~l.dbf", "~l.FPT"};
+    for (const std::string& work : works) {
+        WriteWholeFile(elsewhere.File(work.substr(1) + ".txt"), "notes of " + work);
+        ASSERT_EQ(::symlink(ResolvePath(elsewhere.File(work.substr(1) + ".txt")).c_str(),
+                            ResolvePath(dir.File(work)).c_str()),
+                  0);
+    }
+    CScriptedUserServices ui;
+    {
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        ASSERT_TRUE(source.Pack());
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    for (const std::string& work : works)
+        EXPECT_EQ(ReadWholeFile(elsewhere.File(work.substr(1) + ".txt")), "notes of " + work);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
+    CGdbSource packed;
+    ASSERT_TRUE(packed.Open(path));
+    EXPECT_EQ(packed.GetTable().GetRecordCount(), 2);
+}
+
+TEST(GdbSource, TheWorkFilesOfAPackPutBackGoWithItsRecovery)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    const int renames = 9; // four files and the index aside, four put in place
+    for (int killedAfter = 0; killedAfter < renames; ++killedAfter) {
+        SCOPED_TRACE(killedAfter);
+        std::filesystem::remove_all(ResolvePath(dir.Path()));
+        std::filesystem::create_directory(ResolvePath(dir.Path()));
+        ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+        const std::vector<std::string> before = PackedFiles(dir);
+        ASSERT_TRUE(KilledInCommitAfter(killedAfter, [&path] {
+            CGdbSource source;
+            if (source.Open(path))
+                source.Pack();
+        }));
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(FilesIn(dir.Path()), kPackedNames);
+        EXPECT_EQ(PackedFiles(dir), before);
+    }
+}
+
+TEST(GdbSource, AnAttributeTableLongerThanAnUnfinishedWriteLeftIsNeitherCutNorWritten)
+{
+    // Rows another tool added to the attribute table of a layer closed
+    // cleanly: few enough for a held write's block, but no write left them.
+    for (const int added : {1, 40}) {
+        SCOPED_TRACE(added);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        MakeWriterLayer(path);
+        {
+            CGdbSource source;
+            ASSERT_TRUE(source.Open(path));
+            ASSERT_TRUE(source.BeginWrites());
+            for (int k = 0; k < 10; ++k)
+                ASSERT_TRUE(AppendWriterLine(source, 1, k));
+            ASSERT_TRUE(source.EndWrites());
+        }
+        {
+            CDbfTable table;
+            ASSERT_TRUE(table.Open(dir.File("l.dbf")));
+            for (int k = 0; k < added; ++k) {
+                table.AppendBlank();
+                ASSERT_TRUE(table.WriteRecord());
+            }
+        }
+        const std::vector<std::string> names = {"l.dbf", "l.gdb", "l.vec"};
+        const std::vector<std::string> files = FileBytes(dir.Path(), names);
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1030});
+        EXPECT_EQ(source.GetTable().GetRecordCount(), 11);
+        ui.messages.clear();
+        EXPECT_FALSE(AppendWriterLine(source, 2, 0));
+        source.Close();
+        EXPECT_FALSE(ui.messages.empty());
+        EXPECT_EQ(FileBytes(dir.Path(), names), files);
+        EXPECT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), 11 + added);
+    }
+}
+
+TEST(GdbSource, AKilledHeldWriteHasOnlyTheRecordsItSentAheadTakenBack)
+{
+    // Killed between the tables of its held writes: what it sent ahead
+    // goes without a word; rows another tool added after it do not.
+    for (const int addedSince : {0, 1}) {
+        SCOPED_TRACE(addedSince);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        MakeWriterLayer(path);
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&] {
+            CGdbSource source;
+            if (!source.Open(path) || !source.BeginWrites())
+                return false;
+            for (int k = 0; k < 30; ++k)
+                if (!AppendWriterLine(source, 1, k))
+                    return false;
+            SetWriteCheckForTesting([](const std::string& file, int64_t, size_t) {
+                if (file.ends_with("/l.gdb"))
+                    ::_exit(0);
+                return true;
+            });
+            source.EndWrites();
+            return false;
+        }));
+        ASSERT_TRUE(child.WaitAll());
+        ASSERT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), 31);
+        if (addedSince) {
+            CDbfTable table;
+            ASSERT_TRUE(table.Open(dir.File("l.dbf")));
+            table.AppendBlank();
+            ASSERT_TRUE(table.WriteRecord());
+        }
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(source.GetTable().GetRecordCount(), 1);
+        EXPECT_EQ(AppendWriterLine(source, 2, 0), !addedSince);
+        source.Close();
+        EXPECT_EQ(ui.MessageIds().empty(), !addedSince);
+        EXPECT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), addedSince ? 32 : 2);
+        EXPECT_EQ(DbfOpen(path)->RecordCount(), addedSince ? 1 : 2);
+        EXPECT_FALSE(PathExists(dir.File("l.gdb.~ahead")) && !addedSince) << "the note goes with the leftovers";
+    }
+}
+
+TEST(GdbSource, APackWhoseLastFlushFindsTheDiskFullSaysWhichFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    const std::vector<std::string> before = PackedFiles(dir);
+    CScriptedUserServices ui;
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    {
+        // The held records of the attribute table go out as the work files close.
+        const CFailingWrite write([](const std::string& name) { return name == "~l.dbf"; }, -1);
+        ASSERT_TRUE(source.Pack());
+        ASSERT_GT(write.Writes(), 0);
+        ASSERT_TRUE(source.Open(path));
+        const CFailingWrite last([](const std::string& name) { return name == "~l.dbf"; }, write.Writes() - 1,
+                                 ENOSPC);
+        EXPECT_FALSE(source.Pack());
+        ASSERT_TRUE(last.Failed());
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("~l.dbf"), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(SystemErrorText(ENOSPC)), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(SystemErrorText(ENOSPC), Utf8ToCp1257("diske nebėra vietos"));
+}
+
+TEST(GdbSource, AReplacementWhoseTableHeaderFailsAfterItsRecordIsAReplacement)
+{
+    // The geometry record points at the larger shape's new block, then the
+    // table's header is written.
+    const std::string larger = LongLine(20);
+    const struct {
+        int failing; // among the writes to the geometry table
+        bool replaced;
+    } cases[] = {{0, false}, {1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        {
+            CGdbSource source;
+            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
+        }
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        bool replaced = false;
+        {
+            const CFailingWrite write([](const std::string& name) { return name == "l.gdb"; }, c.failing);
+            replaced = source.ReplaceShape(Shape(larger), 0);
+            ASSERT_TRUE(write.Failed());
+        }
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(source.GetError(), c.replaced ? CFeatureSource::kNoError : CFeatureSource::kWriteError);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        if (c.replaced) {
+            EXPECT_NE(ui.messages[0].text.find("l.gdb"), std::string::npos) << ui.messages[0].text;
+            EXPECT_NE(ui.messages[0].helpId, 1045u);
+        } else {
+            EXPECT_EQ(ui.messages[0].helpId, 1045u);
+        }
+        source.Close();
+        ASSERT_TRUE(source.Open(path));
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(0, shape));
+        EXPECT_EQ(ShapeText(shape), c.replaced ? larger : "0 0, 1 1");
+    }
 }
