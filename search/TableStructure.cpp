@@ -298,7 +298,8 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
     ClearWriteFailure();
     std::unique_ptr<DbfHandle> newTable = DbfCreate(newPath, fields.data());
     if (!newTable) {
-        AppMessageBoxArg(kCannotCreate, newPath);
+        if (!ShowWriteFailure())
+            AppMessageBoxArg(kCannotCreate, newPath);
         return false;
     }
     const std::string newMemoPath = newTable->memo ? newTable->memo->path : std::string();

@@ -861,3 +861,30 @@ TEST(DbfTable, SeveralProgramsAppendingToOneTableKeepEveryRecordOnce)
     for (int writer = 1; writer <= kWriters; ++writer)
         EXPECT_EQ(std::count(seen[writer].begin(), seen[writer].end(), 1), kEach) << writer;
 }
+
+TEST_F(DbfTableSaveAs, SavedOntoALinkTheMemoFileGoesBesideTheLinksTarget)
+{
+    // A link to a table of another folder, with its memo file or without one yet.
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists);
+        CTempDir links, store;
+        const std::string target = store.File("roads.dbf");
+        if (targetExists) {
+            ASSERT_TRUE(table.SaveAs(target, false, true));
+            ASSERT_TRUE(PathExists(store.File("roads.FPT")));
+        }
+        ASSERT_EQ(::symlink(ResolvePath(target).c_str(), ResolvePath(links.File("roads.dbf")).c_str()), 0);
+        ASSERT_TRUE(table.SaveAs(links.File("roads.dbf"), true, true));
+        EXPECT_TRUE(services.messages.empty());
+        EXPECT_EQ(FolderFiles(links.Path()), std::vector<std::string>{"roads.dbf"});
+        EXPECT_EQ(FolderFiles(store.Path()), (std::vector<std::string>{"roads.FPT", "roads.dbf"}));
+        // Read through its own name, each memo is there.
+        CDbfTable copy;
+        ASSERT_TRUE(copy.Open(target));
+        EXPECT_EQ(copy.GetRecordCount(), 9);
+        std::string memo;
+        ASSERT_TRUE(copy.GoToRecord(4));
+        EXPECT_TRUE(copy.GetMemo(copy.FindField("NOTE"), memo));
+        EXPECT_EQ(memo, "memo of four");
+    }
+}

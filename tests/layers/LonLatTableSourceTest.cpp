@@ -633,3 +633,33 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
     ExpectEveryPointOnce(path, kWriters, kEach);
     EXPECT_TRUE(services.messages.empty());
 }
+
+TEST(LonLatTableSource, APackWritesNoTableThroughALinkPlantedAtItsWorkName)
+{
+    CTempDir dir, elsewhere;
+    const std::string path = dir.File("pack.dbf");
+    MakeTable(path, FieldList({{"NAME", 'C', 10, 0}, {"E", 'C', 11, 0}, {"N", 'C', 11, 0}, {"NOTE", 'M', 10, 0}}),
+              {{"a", "024E0000.00", "54N0000.00"}, {"b", "025E0000.00", "55N0000.00"}});
+    for (const char* work : {"~pack.dbf", "~pack.FPT"}) {
+        WriteWholeFile(elsewhere.File(std::string(work + 1) + ".txt"), "notes");
+        ASSERT_EQ(::symlink(ResolvePath(elsewhere.File(std::string(work + 1) + ".txt")).c_str(),
+                            ResolvePath(dir.File(work)).c_str()),
+                  0);
+    }
+    CScriptedUserServices ui;
+    {
+        CLonLatTableSource source;
+        source.SetCoordinateFields("E", "N");
+        source.SetDosText(true);
+        ASSERT_TRUE(source.Open(path));
+        ASSERT_TRUE(source.DeleteRecord(0));
+        ASSERT_TRUE(source.Pack());
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    for (const char* work : {"~pack.dbf", "~pack.FPT"})
+        EXPECT_EQ(ReadWholeFile(elsewhere.File(std::string(work + 1) + ".txt")), "notes") << work;
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"pack.FPT", "pack.dbf"}));
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(path));
+    EXPECT_EQ(table.GetRecordCount(), 1);
+}

@@ -930,3 +930,31 @@ TEST(ShapefileSource, ALayerOnAFileNotShownSaysWhyOnceToItsQueries)
     EXPECT_FALSE(reader.OpenLayer(&layer));
     EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1127, 1127}));
 }
+
+TEST(ShapefileSource, AWriterMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
+{
+    CTempDir dir, elsewhere;
+    const std::string path = dir.File("s.shp");
+    const std::vector<std::string> works = {"~s.shp", "~s.shx", "~s.dbf"};
+    for (const std::string& work : works) {
+        WriteWholeFile(elsewhere.File(work.substr(1) + ".txt"), "notes of " + work);
+        ASSERT_EQ(::symlink(ResolvePath(elsewhere.File(work.substr(1) + ".txt")).c_str(),
+                            ResolvePath(dir.File(work)).c_str()),
+                  0);
+    }
+    CScriptedUserServices ui;
+    {
+        CShapefileSource source;
+        const std::vector<CDbfFieldInfo> fields = TestFields();
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, fields.data()));
+        const CMapPoint point(1, 2);
+        AppendWithAttributes(source, nullptr, &point, "P0", 0);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    for (const std::string& work : works)
+        EXPECT_EQ(ReadWholeFile(elsewhere.File(work.substr(1) + ".txt")), "notes of " + work);
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"s.dbf", "s.shp", "s.shx"}));
+    CShapefileSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_EQ(source.GetTable().GetRecordCount(), 1);
+}

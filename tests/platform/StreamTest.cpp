@@ -1,6 +1,7 @@
 #include "platform/Stream.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/Codepage.h"
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <filesystem>
@@ -370,4 +372,21 @@ TEST(FileStream, WhatAKilledAtomicWriteLeftGoesWithTheNextWriteOfTheFile)
     EXPECT_TRUE(PathExists(live));
     EXPECT_TRUE(PathExists(map + ".~999999999_old0"));
     AbandonAtomicWrite(std::move(living), live);
+}
+
+TEST(FileStream, AFileSystemThatRefusesLocksIsToldInLithuanian)
+{
+    // As a file system without byte-range locks answers.
+    for (const int refusal : {EINVAL, ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(refusal);
+        CScriptedUserServices ui;
+        ShowLockFailure(refusal);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string& said = ui.messages[0].text;
+        EXPECT_EQ(said.find(std::strerror(refusal)), std::string::npos) << said;
+        EXPECT_NE(said.find(Utf8ToCp1257("failų sistema")), std::string::npos) << said;
+    }
+    // A full disk is told as a full disk.
+    EXPECT_EQ(SystemErrorText(ENOSPC), Utf8ToCp1257("diske nebėra vietos"));
+    EXPECT_EQ(SystemErrorText(EIO), Utf8ToCp1257("disko įvesties ar išvesties klaida"));
 }
