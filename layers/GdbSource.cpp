@@ -173,11 +173,9 @@ bool CGdbSource::TakeWriteLock()
             error = kBadStructure;
         else if (!DbfTruncate(longer, std::min(m_geo->RecordCount(), attributes.RecordCount())))
             error = kWriteError;
+        else
+            ForgetRecordsAhead(m_path);
     }
-    // Tables that agree need no note of an unfinished write: a stale one
-    // would let records added later be taken for its leftovers.
-    if (error == kNoError && m_geo->RecordCount() == attributes.RecordCount())
-        ForgetRecordsAhead(m_path);
     m_geoRecord = -1;
     ForgetWindow();
     if (error != kNoError) {
@@ -238,14 +236,14 @@ bool CGdbSource::EndWrites()
         written = DbfSendWrites(attributes);
     else
         DbfDropWrites(attributes);
-    bool agree = true;
     if (written && !DbfSendWrites(*m_geo)) {
-        agree = DbfTruncate(attributes, m_heldFrom);
+        DbfTruncate(attributes, m_heldFrom);
         written = false;
     } else if (!written) {
         DbfDropWrites(*m_geo);
     }
-    if (ahead > 0 && agree)
+    // The note stays while the attribute table is longer, for the next writer.
+    if (ahead > 0 && attributes.RecordCount() <= m_geo->RecordCount())
         ForgetRecordsAhead(m_path);
     written = DbfUnlock(*m_geo) && written;
     DbfUnlock(attributes);
@@ -272,7 +270,9 @@ bool CGdbSource::LeftByUnfinishedWrite() const
     if (geometry >= attribute)
         return geometry - attribute <= 1;
     // Held writes send the attribute records first, noting how many: those
-    // and no more, whatever of the geometry records followed them.
+    // and no more, whatever of the geometry records followed them. A note
+    // a kill left after both went out allows nothing: no attribute record
+    // lies past its records then that is not past the geometry table too.
     int64_t from = 0, count = 0;
     return FindRecordsAhead(m_path, from, count) && geometry >= from && attribute <= from + count;
 }

@@ -121,7 +121,7 @@ bool CResultFiles::Reserve()
     for (int n = 0; n < kMaxTitleTries; ++n) {
         const std::string title = stem + std::to_string(n);
         // Left over from a program that ended abruptly: not to be taken along.
-        if (FileExists(m_folder + title + ".*"))
+        if (FileExists(m_folder + title + ".*") || PathExists(WriterHoldOf(m_folder, title)))
             continue;
         const std::string path = m_folder + title + "." + m_extension;
         // Held before any file of the title is made, and until the last goes:

@@ -189,8 +189,9 @@ TEST(GdbSource, AnAppendCutShortBetweenItsTwoRecordsCostsNoObject)
         ASSERT_EQ(table->RecordCount(), 3);
         table.reset();
         // Attribute records go ahead only from held writes, which note them first.
-        if (std::string(longer) == "l.dbf")
+        if (std::string(longer) == "l.dbf") {
             ASSERT_TRUE(NoteRecordsAhead(path, 2, 1));
+        }
 
         CScriptedUserServices ui;
         CGdbSource source;
