@@ -508,6 +508,18 @@ protected:
         ASSERT_TRUE(table.WriteRecord());
     }
 
+    // The memo of the fifth record of a saved table of that many records.
+    static std::string SavedMemo(const std::string& path, int records)
+    {
+        CDbfTable copy;
+        std::string memo;
+        EXPECT_TRUE(copy.Open(path));
+        EXPECT_EQ(copy.GetRecordCount(), records);
+        EXPECT_TRUE(copy.GoToRecord(4));
+        EXPECT_TRUE(copy.GetMemo(copy.FindField("NOTE"), memo));
+        return memo;
+    }
+
     CTempDir dir;
     CDbfTable table;
     CScriptedUserServices services;
@@ -879,12 +891,6 @@ TEST_F(DbfTableSaveAs, SavedOntoALinkTheMemoFileGoesBesideTheLinksTarget)
         EXPECT_EQ(FolderFiles(links.Path()), std::vector<std::string>{"roads.dbf"});
         EXPECT_EQ(FolderFiles(store.Path()), (std::vector<std::string>{"roads.FPT", "roads.dbf"}));
         // Read through its own name, each memo is there.
-        CDbfTable copy;
-        ASSERT_TRUE(copy.Open(target));
-        EXPECT_EQ(copy.GetRecordCount(), 9);
-        std::string memo;
-        ASSERT_TRUE(copy.GoToRecord(4));
-        EXPECT_TRUE(copy.GetMemo(copy.FindField("NOTE"), memo));
-        EXPECT_EQ(memo, "memo of four");
+        EXPECT_EQ(SavedMemo(target, 9), "memo of four");
     }
 }

@@ -1376,6 +1376,8 @@ TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
             ASSERT_TRUE(source.GetRecordTable(1) && source.GetTable().GetMemo(1, note));
         } else {
             EXPECT_EQ(ownFiles(), kPackedNames);
+            // The work files the journal named went with it.
+            EXPECT_EQ(FilesIn(dir.Path()), kPackedNames);
             EXPECT_EQ(PackedFiles(dir), before);
             EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
             ASSERT_TRUE(source.GetRecordTable(2) && source.GetTable().GetMemo(1, note));
@@ -1680,14 +1682,18 @@ TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
 {
     // A larger shape for the first object: its block, the header, the
     // record's pointer switched to the block, then the old block put on
-    // the free list and the header again.
+    // the free list and the header again. The geometry table takes the
+    // record, then its header.
     const std::string larger = LongLine(20);
     const struct {
-        int failing; // among the writes to the geometry file
+        const char* file;
+        int failing; // among the writes to the file
         bool replaced;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+        bool told; // the failed write of a replaced object, with its file
+    } cases[] = {{"l.vec", 0, false, false}, {"l.vec", 1, false, false}, {"l.vec", 2, true, false},
+                 {"l.vec", 3, true, false},  {"l.gdb", 0, false, false}, {"l.gdb", 1, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.failing);
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.failing));
         CTempDir dir;
         const std::string path = dir.File("l.gdb");
         {
@@ -1699,11 +1705,17 @@ TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
         ASSERT_TRUE(source.Open(path));
         bool replaced = false;
         {
-            const CFailingWrite write([](const std::string& name) { return name == "l.vec"; }, c.failing);
+            const CFailingWrite write([&c](const std::string& name) { return name == c.file; }, c.failing);
             replaced = source.ReplaceShape(Shape(larger), 0);
             ASSERT_TRUE(write.Failed());
         }
         EXPECT_EQ(replaced, c.replaced);
+        if (c.told) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].text.find(c.file), std::string::npos) << ui.messages[0].text;
+            EXPECT_NE(ui.messages[0].helpId, 1045u);
+            ui.messages.clear();
+        }
         EXPECT_EQ(ui.MessageIds(), c.replaced ? std::vector<unsigned>{} : std::vector<unsigned>{1045});
         EXPECT_EQ(source.GetError(), c.replaced ? CFeatureSource::kNoError : CFeatureSource::kWriteError);
         source.Close();
@@ -1850,17 +1862,10 @@ TEST(GdbSource, IndexQueriesDeliverWhatTheWalkDelivers)
 
 TEST(GdbSource, APackMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
 {
-    // A colleague's links at the work names of a group folder, to the owner's files elsewhere.
-    CTempDir dir, elsewhere;
+    CTempDir dir;
     const std::string path = dir.File("l.gdb");
     ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
-    const std::vector<std::string> works = {"~l.gdb", "~l.vec", "~l.dbf", "~l.FPT"};
-    for (const std::string& work : works) {
-        WriteWholeFile(elsewhere.File(work.substr(1) + ".txt"), "notes of " + work);
-        ASSERT_EQ(::symlink(ResolvePath(elsewhere.File(work.substr(1) + ".txt")).c_str(),
-                            ResolvePath(dir.File(work)).c_str()),
-                  0);
-    }
+    const CPlantedLinks links(dir.Path(), {"~l.gdb", "~l.vec", "~l.dbf", "~l.FPT"});
     CScriptedUserServices ui;
     {
         CGdbSource source;
@@ -1868,37 +1873,11 @@ TEST(GdbSource, APackMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
         ASSERT_TRUE(source.Pack());
     }
     EXPECT_TRUE(ui.messages.empty());
-    for (const std::string& work : works)
-        EXPECT_EQ(ReadWholeFile(elsewhere.File(work.substr(1) + ".txt")), "notes of " + work);
+    EXPECT_TRUE(links.Untouched());
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
     CGdbSource packed;
     ASSERT_TRUE(packed.Open(path));
     EXPECT_EQ(packed.GetTable().GetRecordCount(), 2);
-}
-
-TEST(GdbSource, TheWorkFilesOfAPackPutBackGoWithItsRecovery)
-{
-    CTempDir dir;
-    const std::string path = dir.File("l.gdb");
-    const int renames = 9; // four files and the index aside, four put in place
-    for (int killedAfter = 0; killedAfter < renames; ++killedAfter) {
-        SCOPED_TRACE(killedAfter);
-        std::filesystem::remove_all(ResolvePath(dir.Path()));
-        std::filesystem::create_directory(ResolvePath(dir.Path()));
-        ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
-        const std::vector<std::string> before = PackedFiles(dir);
-        ASSERT_TRUE(KilledInCommitAfter(killedAfter, [&path] {
-            CGdbSource source;
-            if (source.Open(path))
-                source.Pack();
-        }));
-        CScriptedUserServices ui;
-        CGdbSource source;
-        ASSERT_TRUE(source.Open(path));
-        EXPECT_TRUE(ui.messages.empty());
-        EXPECT_EQ(FilesIn(dir.Path()), kPackedNames);
-        EXPECT_EQ(PackedFiles(dir), before);
-    }
 }
 
 TEST(GdbSource, AnAttributeTableLongerThanAnUnfinishedWriteLeftIsNeitherCutNorWritten)
@@ -2012,47 +1991,4 @@ TEST(GdbSource, APackWhoseLastFlushFindsTheDiskFullSaysWhichFile)
     EXPECT_NE(ui.messages[0].text.find("~l.dbf"), std::string::npos) << ui.messages[0].text;
     EXPECT_NE(ui.messages[0].text.find(SystemErrorText(ENOSPC)), std::string::npos) << ui.messages[0].text;
     EXPECT_EQ(SystemErrorText(ENOSPC), Utf8ToCp1257("diske nebėra vietos"));
-}
-
-TEST(GdbSource, AReplacementWhoseTableHeaderFailsAfterItsRecordIsAReplacement)
-{
-    // The geometry record points at the larger shape's new block, then the
-    // table's header is written.
-    const std::string larger = LongLine(20);
-    const struct {
-        int failing; // among the writes to the geometry table
-        bool replaced;
-    } cases[] = {{0, false}, {1, true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.failing);
-        CTempDir dir;
-        const std::string path = dir.File("l.gdb");
-        {
-            CGdbSource source;
-            MakeShapeLayer(source, path, CFeatureSource::kLine, {"0 0, 1 1", "2 2, 3 3"});
-        }
-        CScriptedUserServices ui;
-        CGdbSource source;
-        ASSERT_TRUE(source.Open(path));
-        bool replaced = false;
-        {
-            const CFailingWrite write([](const std::string& name) { return name == "l.gdb"; }, c.failing);
-            replaced = source.ReplaceShape(Shape(larger), 0);
-            ASSERT_TRUE(write.Failed());
-        }
-        EXPECT_EQ(replaced, c.replaced);
-        EXPECT_EQ(source.GetError(), c.replaced ? CFeatureSource::kNoError : CFeatureSource::kWriteError);
-        ASSERT_EQ(ui.messages.size(), 1u);
-        if (c.replaced) {
-            EXPECT_NE(ui.messages[0].text.find("l.gdb"), std::string::npos) << ui.messages[0].text;
-            EXPECT_NE(ui.messages[0].helpId, 1045u);
-        } else {
-            EXPECT_EQ(ui.messages[0].helpId, 1045u);
-        }
-        source.Close();
-        ASSERT_TRUE(source.Open(path));
-        CShape shape;
-        ASSERT_TRUE(source.ReadShape(0, shape));
-        EXPECT_EQ(ShapeText(shape), c.replaced ? larger : "0 0, 1 1");
-    }
 }

@@ -636,16 +636,11 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
 
 TEST(LonLatTableSource, APackWritesNoTableThroughALinkPlantedAtItsWorkName)
 {
-    CTempDir dir, elsewhere;
+    CTempDir dir;
     const std::string path = dir.File("pack.dbf");
     MakeTable(path, FieldList({{"NAME", 'C', 10, 0}, {"E", 'C', 11, 0}, {"N", 'C', 11, 0}, {"NOTE", 'M', 10, 0}}),
               {{"a", "024E0000.00", "54N0000.00"}, {"b", "025E0000.00", "55N0000.00"}});
-    for (const char* work : {"~pack.dbf", "~pack.FPT"}) {
-        WriteWholeFile(elsewhere.File(std::string(work + 1) + ".txt"), "notes");
-        ASSERT_EQ(::symlink(ResolvePath(elsewhere.File(std::string(work + 1) + ".txt")).c_str(),
-                            ResolvePath(dir.File(work)).c_str()),
-                  0);
-    }
+    const CPlantedLinks links(dir.Path(), {"~pack.dbf", "~pack.FPT"});
     CScriptedUserServices ui;
     {
         CLonLatTableSource source;
@@ -656,8 +651,7 @@ TEST(LonLatTableSource, APackWritesNoTableThroughALinkPlantedAtItsWorkName)
         ASSERT_TRUE(source.Pack());
     }
     EXPECT_TRUE(ui.messages.empty());
-    for (const char* work : {"~pack.dbf", "~pack.FPT"})
-        EXPECT_EQ(ReadWholeFile(elsewhere.File(std::string(work + 1) + ".txt")), "notes") << work;
+    EXPECT_TRUE(links.Untouched());
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"pack.FPT", "pack.dbf"}));
     CDbfTable table;
     ASSERT_TRUE(table.Open(path));

@@ -933,15 +933,9 @@ TEST(ShapefileSource, ALayerOnAFileNotShownSaysWhyOnceToItsQueries)
 
 TEST(ShapefileSource, AWriterMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
 {
-    CTempDir dir, elsewhere;
+    CTempDir dir;
     const std::string path = dir.File("s.shp");
-    const std::vector<std::string> works = {"~s.shp", "~s.shx", "~s.dbf"};
-    for (const std::string& work : works) {
-        WriteWholeFile(elsewhere.File(work.substr(1) + ".txt"), "notes of " + work);
-        ASSERT_EQ(::symlink(ResolvePath(elsewhere.File(work.substr(1) + ".txt")).c_str(),
-                            ResolvePath(dir.File(work)).c_str()),
-                  0);
-    }
+    const CPlantedLinks links(dir.Path(), {"~s.shp", "~s.shx", "~s.dbf"});
     CScriptedUserServices ui;
     {
         CShapefileSource source;
@@ -951,8 +945,7 @@ TEST(ShapefileSource, AWriterMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNam
         AppendWithAttributes(source, nullptr, &point, "P0", 0);
     }
     EXPECT_TRUE(ui.messages.empty());
-    for (const std::string& work : works)
-        EXPECT_EQ(ReadWholeFile(elsewhere.File(work.substr(1) + ".txt")), "notes of " + work);
+    EXPECT_TRUE(links.Untouched());
     EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"s.dbf", "s.shp", "s.shx"}));
     CShapefileSource source;
     ASSERT_TRUE(source.Open(path));

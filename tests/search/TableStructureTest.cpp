@@ -654,19 +654,12 @@ TEST(RebuildCopyTest, AnUnreadableRecordKeepsItsPlaceBlankAndDeleted)
 
 TEST_F(RebuildTest, ARebuildMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
 {
-    CTempDir elsewhere;
-    for (const char* work : {"~T.dbf", "~T.fpt"}) {
-        WriteWholeFile(elsewhere.File(std::string(work + 1) + ".txt"), "notes");
-        ASSERT_EQ(::symlink(ResolvePath(elsewhere.File(std::string(work + 1) + ".txt")).c_str(),
-                            ResolvePath(dir.File(work)).c_str()),
-                  0);
-    }
+    const CPlantedLinks links(dir.Path(), {"~T.dbf", "~T.fpt"});
     std::vector<CStructureRow> rows = Unchanged();
     rows.push_back({Info("EXTRA", 'C', 4), -1});
     ASSERT_TRUE(RebuildTable(table, rows));
     EXPECT_TRUE(user.messages.empty());
-    for (const char* work : {"~T.dbf", "~T.fpt"})
-        EXPECT_EQ(ReadWholeFile(elsewhere.File(std::string(work + 1) + ".txt")), "notes") << work;
+    EXPECT_TRUE(links.Untouched());
     CDbfTable t;
     ASSERT_TRUE(t.Open(table));
     EXPECT_EQ(t.GetFieldCount(), 5);
