@@ -1,10 +1,13 @@
 #include "render/TiffPage.h"
 
+#include "render/XImage.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -227,4 +230,29 @@ RGBQUAD CTiffPage::ColourAt(const std::uint8_t* line, std::size_t x) const
     if (photometric == PHOTOMETRIC_RGB)
         return RGBQUAD{c[2], c[1], c[0], 0};
     return LabToRgb(c[0], static_cast<std::int8_t>(c[1]), static_cast<std::int8_t>(c[2]));
+}
+
+CTileBufferLoan::CTileBufferLoan(TIFF* tif, const CTiffPage& page)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const tmsize_t tileBytes = TIFFIsTiled(tif) ? TIFFTileSize(tif) : 0;
+    // A tile larger than a picture may be is not read anyway.
+    if (!page.rgba || compression != COMPRESSION_NONE || tileBytes <= 0 ||
+        std::uint64_t(tileBytes) > CXIMAGE_MAX_MEMORY)
+        return;
+    try {
+        m_buffer.assign(static_cast<std::size_t>(tileBytes), 0);
+    } catch (const std::bad_alloc&) {
+        return; // the reader then fails as it did
+    }
+    if (TIFFReadBufferSetup(tif, m_buffer.data(), tileBytes))
+        m_tif = tif;
+}
+
+CTileBufferLoan::~CTileBufferLoan()
+{
+    // The library goes on with a buffer of its own.
+    if (m_tif)
+        TIFFReadBufferSetup(m_tif, nullptr, static_cast<tmsize_t>(m_buffer.size()));
 }

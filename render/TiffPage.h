@@ -87,3 +87,20 @@ struct CTiffPage {
     std::uint8_t IndexAt(const std::uint8_t* line, std::size_t x) const;
     RGBQUAD ColourAt(const std::uint8_t* line, std::size_t x) const;
 };
+
+// libtiff's RGBA reader takes an uncompressed tile only while the
+// library's raw buffer is exactly one tile long, and the buffers the
+// library makes itself are whole KiB: on a file it has not mapped into
+// memory (none here), tiles of other sizes (16 x 16 RGB) were refused as
+// damaged. While this lives, the buffer of such a page is one tile long.
+class CTileBufferLoan {
+public:
+    CTileBufferLoan(tiff* tif, const CTiffPage& page);
+    ~CTileBufferLoan();
+    CTileBufferLoan(const CTileBufferLoan&) = delete;
+    CTileBufferLoan& operator=(const CTileBufferLoan&) = delete;
+
+private:
+    tiff* m_tif = nullptr;
+    std::vector<std::uint8_t> m_buffer;
+};

@@ -191,6 +191,7 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(m_tif, TIFFTAG_COMPRESSION, &compression);
     m_rowsSeekable = compression == COMPRESSION_NONE;
+    m_tileBuffer.emplace(m_tif, m_page);
     // Without the tag the library answers 2^32 - 1 rows: one strip of the whole picture.
     std::uint32_t stripRows = m_page.rowsPerStrip;
     if (m_tiled && !TIFFGetField(m_tif, TIFFTAG_TILELENGTH, &stripRows))
@@ -216,6 +217,7 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
 
 void CTiffStripRaster::Close()
 {
+    m_tileBuffer.reset();
     if (m_tif)
         TIFFClose(m_tif);
     m_tif = nullptr;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,7 @@ private:
     CxStream* m_stream = nullptr;
     tiff* m_tif = nullptr;
     CTiffPage m_page;
+    std::optional<CTileBufferLoan> m_tileBuffer;
     CTiffOrientation m_shown;
     // Pages read by decoded lines: their colour table, and the line read.
     std::vector<RGBQUAD> m_palette;

@@ -370,6 +370,8 @@ TEST_F(GeoRasterTest, TiledAndBottomUpPicturesDrawAsStrippedOnes)
         {"bottom-up.tif", 0, ORIENTATION_BOTLEFT, COMPRESSION_NONE},
         {"bottom-up-tiled.tif", 32, ORIENTATION_BOTLEFT, COMPRESSION_NONE},
         {"tiled-48-lzw.tif", 48, ORIENTATION_TOPLEFT, COMPRESSION_LZW},
+        {"tiled-48.tif", 48, ORIENTATION_TOPLEFT, COMPRESSION_NONE},
+        {"tiled-16.tif", 16, ORIENTATION_TOPLEFT, COMPRESSION_NONE},
         {"lzw.tif", 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW},
     };
     for (const auto& c : cases) {
