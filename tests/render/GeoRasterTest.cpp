@@ -6,6 +6,7 @@
 #include "render/BitmapRaster.h"
 #include "render/Picture.h"
 #include "render/PictureCache.h"
+#include "render/RasterLayerPicture.h"
 #include "render/TiffStripRaster.h"
 #include "tests/render/PictureFixtures.h"
 #include "tests/render/PixelArt.h"
@@ -670,6 +671,59 @@ TEST_F(GeoRasterTest, BandsInsideACompressedStripShowWhereverTheDrawingStarts)
                 for (int x = 0; x <= part.Width(); ++x)
                     ASSERT_EQ(At(image, x, y), PictureColour(picture, part.left + x, part.top + y)) << x << ", " << y;
         }
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// A layer taller than 2^30 rows shows its last rows where the map has
+// them: one column of 8-bit greys in one uncompressed strip, black but for
+// its last 64 rows (the file holds its black as a hole, a sparse file).
+TEST_F(GeoRasterTest, TiffLayersTallerThanTwoToTheThirtyDrawTheirLastRows)
+{
+    const std::uint32_t height = (1u << 30) + 4096;
+    const std::string header = HandMadeTiff({{TIFFTAG_IMAGEWIDTH, 1},
+                                             {TIFFTAG_IMAGELENGTH, height},
+                                             {TIFFTAG_BITSPERSAMPLE, 8},
+                                             {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK},
+                                             {TIFFTAG_STRIPOFFSETS, 0},
+                                             {TIFFTAG_ROWSPERSTRIP, height},
+                                             {TIFFTAG_STRIPBYTECOUNTS, height}},
+                                            "");
+    std::string last(64, '\0');
+    for (int i = 0; i < 64; ++i)
+        last[std::size_t(i)] = static_cast<char>(100 + i);
+    {
+        std::unique_ptr<CFileStream> file = CFileStream::Open(dir.File("tall.tif"), FileMode::CreateAlways);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteExact(header.data(), header.size()));
+        ASSERT_TRUE(file->Seek(std::int64_t(header.size()) + height - 64));
+        ASSERT_TRUE(file->WriteExact(last.data(), last.size()));
+    }
+    // Without a world file row r has its centre at y = height - 1 - r.
+    std::unique_ptr<IRasterLayerPicture> picture = OpenGeoRasterPicture(dir.File("tall.tif"));
+    ASSERT_TRUE(picture);
+    CMapRect extent;
+    ASSERT_TRUE(picture->GetMapExtent(extent));
+    EXPECT_EQ(extent, CMapRect(-0.5, height - 0.5, 0.5, -0.5));
+    const std::unique_ptr<CGeoRaster> raster = OpenGeoRaster(dir.File("tall.tif"));
+    ASSERT_TRUE(raster);
+    const auto levelOf = [&](std::uint32_t row) { return row >= height - 64 ? int(row - (height - 64)) + 100 : 0; };
+    // Eight rows from the first: the last ones, across the edge of the
+    // greys, and across row 2^30.
+    for (const std::uint32_t first : {height - 8, height - 68, (1u << 30) - 4}) {
+        SCOPED_TRACE(first);
+        const double top = double(height - first) - 0.5;
+        const CMapRect part(-0.5, top, 0.5, top - 8);
+        CRect pixels;
+        ASSERT_TRUE(raster->MapToPixelRect(part, pixels));
+        EXPECT_EQ(pixels, CRect(0, int(first), 0, int(first + 7)));
+        QImage image = MakeImage(4, 8, kPaper);
+        {
+            CDC dc(image);
+            ASSERT_TRUE(picture->DrawPart(dc, part, CRect(0, 0, 4, 8), nullptr));
+        }
+        for (int y = 0; y < 8; ++y)
+            EXPECT_EQ(At(image, 2, y), Grey(levelOf(first + std::uint32_t(y)))) << y;
     }
     EXPECT_TRUE(user.messages.empty());
 }
