@@ -221,6 +221,34 @@ std::uint8_t CTiffPage::IndexAt(const std::uint8_t* line, std::size_t x) const
     return Level(value, bits);
 }
 
+void CTiffPage::PutPixels(const std::uint8_t* line, std::size_t first, std::size_t count, const std::uint32_t* table,
+                          std::uint32_t (*colourWord)(RGBQUAD), std::uint32_t* out) const
+{
+    const std::size_t step = std::size_t(lineSamples);
+    const bool grey = photometric != PHOTOMETRIC_PALETTE;
+    // As IndexAt, for 8 and 16 bits of grey or palette indices: the
+    // sample's top byte, a signed grey sample's sign turned.
+    if (!colour && bits == 8) {
+        const unsigned flip = signedSamples && grey ? 0x80 : 0;
+        const std::uint8_t* sample = line + first * step;
+        for (std::size_t i = 0; i < count; ++i, sample += step)
+            out[i] = table[*sample ^ flip];
+        return;
+    }
+    if (!colour && bits == 16) {
+        const unsigned flip = signedSamples && grey ? 0x8000 : 0;
+        const std::uint8_t* sample = line + 2 * first * step;
+        for (std::size_t i = 0; i < count; ++i, sample += 2 * step) {
+            std::uint16_t v;
+            std::memcpy(&v, sample, 2);
+            out[i] = table[(v ^ flip) >> 8];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = colour ? colourWord(ColourAt(line, first + i)) : table[IndexAt(line, first + i)];
+}
+
 RGBQUAD CTiffPage::ColourAt(const std::uint8_t* line, std::size_t x) const
 {
     const std::size_t first = x * std::size_t(lineSamples);

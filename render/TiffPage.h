@@ -86,6 +86,11 @@ struct CTiffPage {
     // or its colour on colour pages.
     std::uint8_t IndexAt(const std::uint8_t* line, std::size_t x) const;
     RGBQUAD ColourAt(const std::uint8_t* line, std::size_t x) const;
+    // Pixels first .. first + count - 1 of a decoded line (or of a tile's
+    // line) as the words of 'table' their indices give, or as 'colour'
+    // makes their colours. The sample format is looked at once for the run.
+    void PutPixels(const std::uint8_t* line, std::size_t first, std::size_t count, const std::uint32_t* table,
+                   std::uint32_t (*colourWord)(RGBQUAD), std::uint32_t* out) const;
 };
 
 // libtiff's RGBA reader takes an uncompressed tile only while the

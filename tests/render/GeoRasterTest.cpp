@@ -505,6 +505,23 @@ std::vector<LayerPage> LayerPages()
     tiledColour.orientation = ORIENTATION_RIGHTBOT;
     tiledColour.sample = colour;
     pages.push_back({"tiled colour, orientation 7", tiledColour});
+    TiffPage tiledSigned = tiled;
+    tiledSigned.bits = 16;
+    tiledSigned.sampleFormat = SAMPLEFORMAT_INT;
+    tiledSigned.orientation = ORIENTATION_TOPLEFT;
+    tiledSigned.sample = [](int x, int y, int) { return unsigned(std::uint16_t(x * 1700 - 30000 + y * 50)); };
+    pages.push_back({"tiled signed 16", tiledSigned});
+    pages.push_back({"grey 16 and alpha", base(16, PHOTOMETRIC_MINISBLACK, 2, [](int x, int y, int s) {
+                         return s == 0 ? unsigned(x * 9000 + y * 300) : 1234u;
+                     })});
+    TiffPage palette8 = base(8, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) { return unsigned(x * 33 + y * 5); });
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF c = FixtureColour(i);
+        palette8.red.push_back(static_cast<std::uint16_t>(GetRValue(c) * 257));
+        palette8.green.push_back(static_cast<std::uint16_t>(GetGValue(c) * 257));
+        palette8.blue.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
+    }
+    pages.push_back({"palette 8", palette8});
     return pages;
 }
 
@@ -546,6 +563,39 @@ TEST_F(GeoRasterTest, TiffLayersShowEachPixelAsTheTiffPictureOfTheFile)
             }
     }
     EXPECT_TRUE(user.messages.empty());
+}
+
+// A 16-bit page drawn shrunk turns into colours only the rows it shows,
+// in strips and in tiles, read in bands of many rows.
+TEST_F(GeoRasterTest, DeepTiffLayersConvertOnlyTheRowsShown)
+{
+    TiffPage page;
+    page.width = 300;
+    page.height = 1000;
+    page.bits = 16;
+    page.sampleFormat = SAMPLEFORMAT_INT;
+    page.rowsPerStrip = 100;
+    // Greys by the row, and by tens of columns, as the drawing samples them.
+    page.sample = [](int x, int y, int) { return unsigned(std::uint16_t(y * 60 - 30000 + x / 10 * 256)); };
+    TiffPage tiled = page;
+    tiled.tileWidth = tiled.tileLength = 128;
+    for (const TiffPage& p : {page, tiled}) {
+        SCOPED_TRACE(p.tileWidth);
+        const std::string bytes = WriteTiff({p});
+        WriteWholeFile(dir.File("deep.tif"), bytes);
+        CxImage picture;
+        ASSERT_TRUE(DecodeBytes(picture, bytes, CXIMAGE_FORMAT_TIF)) << picture.GetLastError();
+        auto raster = OpenTiff(dir.File("deep.tif"));
+        QImage image = MakeImage(30, 10, kPaper);
+        {
+            CDC dc(image);
+            ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, 30, 10), CRect(0, 0, 299, 999), nullptr));
+        }
+        EXPECT_EQ(raster->GetRowsConverted(), 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(At(image, x, y), PictureColour(picture, 10 * x + 5, 100 * y)) << x << ", " << y;
+    }
 }
 
 // The two pictures the layers showed wrongly, against what their files say.
