@@ -1413,6 +1413,11 @@ bool CGdbSource::CopyLiveRecords(CGdbSource& target)
     const int count = geo.RecordCount();
     for (int n = 0; done && n < count; ++n) {
         m_geoRecord = -1;
+        // A cancel leaves the work files to go with the replacement's discard.
+        if (WorkCancelled(n, count)) {
+            done = false;
+            break;
+        }
         if (!DbfReadRecordAhead(geo, n) || !m_table.ReadRecordAhead(n)) {
             SetError(kReadError);
             done = false;
