@@ -10,6 +10,7 @@
 #include "platform/NumberText.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "platform/WriteBehindStream.h"
 
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kProgressEvery = 4096;
+// "Lauko "%1" reikšmės įrašyti negalima: failo ženklų lentelėje ("%2") nėra kai kurių jos ženklų."
+constexpr int kTextNotInCodePage = 1165;
 
 char AsciiLower(char c)
 {
@@ -95,6 +98,7 @@ bool CDbfTable::Open(const std::string& path)
         AppMessageBoxArg(1007, path);
         return false;
     }
+    DbfTakeCodePageBeside(*m_handle, path);
     if (m_handle->damaged)
         AppMessageBox(1030);
     return true;
@@ -109,7 +113,23 @@ bool CDbfTable::Create(const std::string& path, const CDbfFieldInfo* fields, con
             AppMessageBoxArg(1007, shownPath.empty() ? path : shownPath);
         return false;
     }
+    // The file it replaces keeps its ".cpg": the new text goes in that code page.
+    if (!shownPath.empty() && EndsWithNoCase1257(shownPath, ".dbf")) {
+        std::string name;
+        const TextCodePage page = DbfCodePageBeside(shownPath, &name);
+        DbfSetCodePage(*m_handle, page, std::move(name));
+    }
     return true;
+}
+
+bool CDbfTable::CanStoreText(int index, std::string_view text) const
+{
+    const DbfField* f = Field(index);
+    if (!f || (f->type != 'C' && f->type != 'M') || DbfCanStoreText(*m_handle, text))
+        return true;
+    AppMessageBox(LoadStringArgs(kTextNotInCodePage, GetFieldCaption(index), m_handle->codePageName),
+                  MB_OK | MB_ICONWARNING, kTextNotInCodePage);
+    return false;
 }
 
 bool CDbfTable::CreateFromInfoArray(const std::string& path, const CDbfFieldInfoArray& infos)

@@ -154,6 +154,7 @@ constexpr StringEntry kStrings[] = {
     {1160, "Sluoksnis \"%1\" šiuo metu redaguojamas, todėl jo failų pakuoti negalima. Baikite redaguoti sluoksnio objektus ir pakuokite vėl."},
     {1161, "Objektą, kol jį redagavote, pakeitė kitas žemėlapis arba kita programa (galbūt sluoksnio failai buvo supakuoti), todėl jūsų pakeitimas neišsaugotas. Žemėlapyje rodomas objektas, koks jis išsaugotas dabar."},
     {1162, "Objektas išsaugotas sluoksnyje \"%1\", bet sluoksnio filtras jo nerodo: žemėlapyje ir lentelėje jo nematysite. Filtrą galima pakeisti sluoksnio savybėse."},
+    {1165, "Lauko \"%1\" reikšmės įrašyti negalima: failo ženklų lentelėje (\"%2\") nėra kai kurių jos ženklų."},
     {1170, "Nepavyko įrašyti failo \"%1\": %2."},
     {1171, "Nepavyko pakeisti failo \"%1\" nauju: %2. Failai palikti kaip buvo."},
     {1190, "Sluoksnio \"%1\" filtras klaidingas: %2\nKol filtras nebus pataisytas, sluoksnio objektai nerodomi."},

@@ -207,9 +207,28 @@ std::vector<std::string> CTableStructure::RowTexts(const CStructureRow& row)
 
 // --------------------------------------------------------- the rebuild
 
+namespace {
+
+// A UTF-8 text cut to a narrower field: the bytes of the character the cut
+// split are blanked, so the field ends with a whole one.
+void KeepWholeCharacters(DbfHandle& newTable, int to, const DbfHandle& oldTable, int from)
+{
+    const std::string text = DbfGetString(oldTable, from);
+    const size_t width = static_cast<size_t>(newTable.fields[static_cast<size_t>(to)].length);
+    if (text.size() <= width)
+        return;
+    char* bytes = DbfFieldPtr(newTable, to);
+    std::fill(bytes + CodePageFitLength(TextCodePage::kUtf8, text, width), bytes + width, ' ');
+}
+
+} // namespace
+
 bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vector<CStructureRow>& rows,
                        int& unreadable)
 {
+    // The text is copied byte for byte, in whatever code page the table's
+    // ".cpg" names.
+    const bool utf8 = !oldTable.path.empty() && DbfCodePageBeside(oldTable.path) == TextCodePage::kUtf8;
     unreadable = 0;
     // One lock for the whole copy instead of one per record.
     if (!DbfLock(newTable)) {
@@ -247,6 +266,8 @@ bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vect
                 // A number too wide for its new field is starred, not a failure.
                 if (!DbfCopyField(newTable, oldTable, to, from) && newTable.fields[i].type == 'M')
                     return fail(kWriteError);
+                if (utf8 && newTable.fields[i].type == 'C' && oldTable.fields[static_cast<size_t>(from)].type == 'C')
+                    KeepWholeCharacters(newTable, to, oldTable, from);
             }
         }
         if (!DbfWriteHere(newTable))

@@ -894,3 +894,50 @@ TEST_F(DbfTableSaveAs, SavedOntoALinkTheMemoFileGoesBesideTheLinksTarget)
         EXPECT_EQ(SavedMemo(target, 9), "memo of four");
     }
 }
+
+// A table whose ".cpg" names a code page that lacks some code page 1257
+// characters: a value with one is refused before the record is stored, and
+// the engine writes no record that holds one.
+TEST(DbfTable, TextItsCodePageLacksIsNeverWritten)
+{
+    CTempDir dir;
+    const std::string path = dir.File("vardai.dbf");
+    {
+        CDbfTable table;
+        ASSERT_TRUE(CreateTable(table, path, {{"NAME", 'C', 10, 0}, {"N", 'N', 4, 0}}));
+        FillNumbered(table, 1);
+    }
+    const struct {
+        const char* cpg;
+        const char* refused; // code page 1257
+        const char* taken;
+        const char* stored; // as the file holds it
+    } cases[] = {
+        {"775", "\x80", "\xDE" "algiris", "\xCF" "algiris  "},
+        {"1251", "\xDE" "algiris", "Zalgiris", "Zalgiris  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        WriteWholeFile(FindSiblingByExtension(path, "cpg"), c.cpg);
+        CScriptedUserServices services;
+        CDbfTable table;
+        ASSERT_TRUE(table.Open(path));
+        ASSERT_TRUE(table.GoToRecord(0));
+        const std::string before = ReadWholeFile(path);
+        EXPECT_FALSE(table.CanStoreText(0, c.refused));
+        EXPECT_TRUE(table.CanStoreText(1, c.refused)) << "a number field is no text";
+        ASSERT_EQ(services.MessageIds(), std::vector<unsigned>{1165});
+        EXPECT_EQ(services.messages[0].text,
+                  LoadStringArgs(1165, "Name", c.cpg));
+        DbfPutString(*table.GetHandle(), 0, c.refused);
+        EXPECT_FALSE(DbfWriteCurrent(*table.GetHandle()));
+        EXPECT_FALSE(DbfWriteFieldString(*table.GetHandle(), 0, 0, c.refused));
+        EXPECT_EQ(ReadWholeFile(path), before);
+
+        EXPECT_TRUE(table.CanStoreText(0, c.taken));
+        ASSERT_TRUE(table.SetField(0, c.taken));
+        ASSERT_TRUE(table.WriteRecord());
+        EXPECT_EQ(ReadWholeFile(path).substr(32 * 3 + 1 + 1, 10), c.stored);
+        EXPECT_EQ(services.MessageIds(), std::vector<unsigned>{1165});
+    }
+}

@@ -245,6 +245,39 @@ TEST_F(RebuildTest, RecordsKeepTheirPlacesMarksAndConvertedValues)
     EXPECT_EQ(Field(t, 3, "NOTE"), "");
 }
 
+// A table of another program in UTF-8 (its ".cpg" says so) stays UTF-8
+// byte for byte, letters code page 1257 lacks included; a text cut to a
+// narrower field loses whole characters, never half of one.
+TEST(RebuildCodePageTest, AUtf8TableKeepsItsBytesAndWholeCharacters)
+{
+    CTempDir dir;
+    const std::string path = dir.File("vietos.dbf");
+    {
+        std::unique_ptr<DbfHandle> raw = DbfCreate(path, FieldList({{"NAME", 'C', 10, 0}, {"OTHER", 'C', 10, 0}}).data());
+        ASSERT_TRUE(raw);
+        for (const char* name : {"aŠilas", "ab"}) {
+            DbfAppendBlank(*raw);
+            DbfPutString(*raw, 0, name);
+            DbfPutString(*raw, 1, "Жук");
+            ASSERT_TRUE(DbfWriteRecord(*raw));
+        }
+        DbfClose(raw);
+    }
+    WriteWholeFile(FindSiblingByExtension(path, "cpg"), "UTF-8");
+    CTableStructure list;
+    ASSERT_TRUE(list.Load(path));
+    std::vector<CStructureRow> rows = list.GetRows();
+    rows[0].info = Info("NAME", 'C', 2);
+    ASSERT_TRUE(RebuildTable(path, rows));
+    std::unique_ptr<DbfHandle> rebuilt = DbfOpen(path);
+    ASSERT_TRUE(rebuilt);
+    ASSERT_TRUE(DbfReadRecord(*rebuilt, 0));
+    EXPECT_EQ(DbfGetString(*rebuilt, 0), "a ");
+    EXPECT_EQ(DbfGetString(*rebuilt, 1), "Жук    ");
+    ASSERT_TRUE(DbfReadRecord(*rebuilt, 1));
+    EXPECT_EQ(DbfGetString(*rebuilt, 0), "ab");
+}
+
 TEST_F(RebuildTest, ADroppedMemoFieldLeavesOnlyTheMemoBackup)
 {
     std::vector<CStructureRow> rows = Unchanged();
