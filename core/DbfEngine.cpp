@@ -563,16 +563,15 @@ std::unique_ptr<DbfHandle> DbfCreate(const std::string& path, const CDbfFieldInf
     auto check = DbfNewFromFields(fields);
     if (!check)
         return nullptr;
-    std::unique_ptr<CStream> stream = CFileStream::Open(path, FileMode::CreateAlways);
+    // Held as an opened table is (by its creation): a pack elsewhere waits for this writer.
+    std::unique_ptr<CStream> stream = CFileStream::Open(path, FileMode::CreateWork);
     if (!stream)
         return nullptr;
-    // Held as an opened table is: a pack elsewhere waits for this writer.
-    stream->TryShareRegion(kFileHoldOffset, 1);
     std::unique_ptr<CStream> memoStream;
     std::string memoPath;
     if (check->Version() == kDbfVersionMemo) {
         memoPath = FindSiblingByExtension(path, "FPT");
-        memoStream = CFileStream::Open(memoPath, FileMode::CreateAlways);
+        memoStream = CFileStream::Open(memoPath, FileMode::CreateWork);
     }
     auto h = DbfCreateStream(std::make_unique<CWriteBehindStream>(std::move(stream)), std::move(memoStream), fields,
                              path);

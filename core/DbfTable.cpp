@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kProgressEvery = 4096;
 // "Lauko "%1" reikšmės įrašyti negalima: failo ženklų lentelėje ("%2") nėra kai kurių jos ženklų."
-constexpr int kTextNotInCodePage = 1161;
+constexpr int kTextNotInCodePage = 1165;
 
 char AsciiLower(char c)
 {
@@ -642,7 +642,9 @@ bool CDbfTable::SaveAs(const std::string& path, bool allRecords, bool overwrite,
 
     const std::vector<CDbfFieldInfo> fields = DbfFieldList(*m_handle);
     const bool hasMemo = std::any_of(fields.begin(), fields.end(), [](const CDbfFieldInfo& f) { return f.type == 'M'; });
-    const std::string memoPath = hasMemo ? FindSiblingByExtension(path, "FPT") : std::string();
+    // The memo file lies beside the table written: a link's target, not the link.
+    const std::string memoPath =
+        hasMemo ? FindSiblingByExtension(FromNativePath(ResolveWriteTarget(path)), "FPT") : std::string();
     // Replacing the table's own files would destroy what is being copied.
     const DbfMemoFile* ownMemo = m_handle->memo.get();
     if (IsSameFile(path, m_handle->path) || (hasMemo && ownMemo && IsSameFile(memoPath, ownMemo->path))) {

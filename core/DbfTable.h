@@ -122,7 +122,7 @@ public:
     void GetRecordLines(std::vector<std::string>& lines) const;
 
     // Text for a 'C' or 'M' field has a place in the file's code page (its
-    // ".cpg"); else false after message 1161. Other fields take anything here.
+    // ".cpg"); else false after message 1165. Other fields take anything here.
     bool CanStoreText(int index, std::string_view text) const;
     // Storing into the record buffer (memo texts go to the memo file at once).
     bool SetField(int index, std::string_view text);

@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/Stream.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "shell/FieldText.h"
 
@@ -29,6 +30,7 @@ constexpr int kReadError = 1028;
 constexpr int kReadOnly = 1044;
 constexpr int kWriteError = 1045;
 constexpr int kAskRebuild = 2004;
+constexpr int kReplaceFailed = 1171;
 
 constexpr char kUnreadableRecords[] =
     "Nepavyko perskaityti įrašų: %d. Jų vietose įrašyti tušti įrašai, pažymėti kaip pašalinti.";
@@ -74,9 +76,11 @@ long MemoBlock(const DbfHandle& table, int index)
     return DbfIsBlank(table, index) ? 0 : DbfGetLong(table, index);
 }
 
-void ShowSystemError(int error)
+// A failed write said with its file and reason where the stream knows them.
+void ShowWriteError()
 {
-    AppMessageBox(SystemErrorText(error), MB_OK | MB_ICONERROR);
+    if (!ShowWriteFailure())
+        AppMessageBox(kWriteError);
 }
 
 } // namespace
@@ -228,12 +232,15 @@ bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vect
     unreadable = 0;
     // One lock for the whole copy instead of one per record.
     if (!DbfLock(newTable)) {
-        AppMessageBox(kWriteError);
+        ShowWriteError();
         return false;
     }
     const auto fail = [&newTable](int message) {
         DbfUnlock(newTable);
-        AppMessageBox(message);
+        if (message == kWriteError)
+            ShowWriteError();
+        else
+            AppMessageBox(message);
         return false;
     };
     const int count = oldTable.RecordCount();
@@ -267,7 +274,7 @@ bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vect
             return fail(kWriteError);
     }
     if (!DbfFlush(newTable) || !DbfUnlock(newTable)) {
-        AppMessageBox(kWriteError);
+        ShowWriteError();
         return false;
     }
     return true;
@@ -309,9 +316,11 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
     }
     fields.back().Set("", 0, 0, 0);
     const std::string newPath = MakeTildePath(path);
+    ClearWriteFailure();
     std::unique_ptr<DbfHandle> newTable = DbfCreate(newPath, fields.data());
     if (!newTable) {
-        AppMessageBoxArg(kCannotCreate, newPath);
+        if (!ShowWriteFailure())
+            AppMessageBoxArg(kCannotCreate, newPath);
         return false;
     }
     const std::string newMemoPath = newTable->memo ? newTable->memo->path : std::string();
@@ -347,7 +356,9 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         replacement.Remove(memoPath, memoBackup);
     if (!replacement.Commit()) {
         if (!replacement.FailureTold())
-            ShowSystemError(replacement.GetFailedError());
+            AppMessageBox(LoadStringArgs(kReplaceFailed, replacement.GetFailedPath(),
+                                         SystemErrorText(replacement.GetFailedError())),
+                          MB_OK | MB_ICONERROR);
         return false;
     }
     if (unreadable > 0)

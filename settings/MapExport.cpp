@@ -152,7 +152,7 @@ bool DrawViewToImage(CDrelView& view, CDibImage& image, const CRenderOptions& op
     dc.CreateCompatibleDC(nullptr);
     const CBitmap previous = dc.SelectObject(*bitmap);
     dc.FillSolidRect(CRect(0, 0, size.cx, size.cy), kBackground);
-    view.DrawToDC(dc, options.extent, options.scale, options.dpi);
+    view.DrawToDC(dc, options.extent, options.scale, options.dpi, &size);
     dc.SelectObject(previous);
     return true;
 }

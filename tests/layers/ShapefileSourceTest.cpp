@@ -933,6 +933,27 @@ TEST(ShapefileSource, ALayerOnAFileNotShownSaysWhyOnceToItsQueries)
     EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1127, 1127}));
 }
 
+TEST(ShapefileSource, AWriterMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
+{
+    CTempDir dir;
+    const std::string path = dir.File("s.shp");
+    const CPlantedLinks links(dir.Path(), {"~s.shp", "~s.shx", "~s.dbf"});
+    CScriptedUserServices ui;
+    {
+        CShapefileSource source;
+        const std::vector<CDbfFieldInfo> fields = TestFields();
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, fields.data()));
+        const CMapPoint point(1, 2);
+        AppendWithAttributes(source, nullptr, &point, "P0", 0);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(links.Untouched());
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"s.dbf", "s.shp", "s.shx"}));
+    CShapefileSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_EQ(source.GetTable().GetRecordCount(), 1);
+}
+
 // ---------------------------------------------------------------- code pages
 
 namespace {
