@@ -327,7 +327,7 @@ TEST_F(RecordFormSave, TextTheTablesCodePageLacksIsRefusedBeforeAnythingIsStored
     EXPECT_FALSE(RecordForm::Save(table, 0, {{0, true, Utf8ToCp1257("Žuvis")}, {1, true, Utf8ToCp1257("5 €")}},
                                   &refused));
     EXPECT_EQ(refused, 1);
-    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1161});
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1165});
     EXPECT_EQ(ReadWholeFile(prices), bytes);
     user.messages.clear();
     EXPECT_TRUE(RecordForm::Save(table, 0, {{0, true, Utf8ToCp1257("Žuvis")}, {1, true, "5 EUR"}}, &refused));
