@@ -475,11 +475,17 @@ void CDrelView::OnInitialUpdate()
         ShowScaleBar(false);
 }
 
-void CDrelView::OnUpdate(CDrelDoc&, uint32_t hint)
+void CDrelView::OnUpdate(CDrelDoc& document, uint32_t hint)
 {
     switch (HintOperation(hint)) {
     case kHintAll:
     case kHintRedraw:
+        Redraw();
+        break;
+    case kHintObjectsWritten:
+        // A selection or an edit may hold objects that are no longer there.
+        if (const CLayer* layer = document.GetLayer(HintIndex(hint)); layer && m_tool)
+            m_tool->OnObjectsWritten(*layer);
         Redraw();
         break;
     case kHintBufferZones:

@@ -705,6 +705,46 @@ TEST(WidePictures, EveryColumnIsDrawn)
     }
 }
 
+TEST_F(MapExportTest, TheTypedExtensionOfAKnownTypeChoosesTheType)
+{
+    const int before = MapExportFilterIndex();
+    const struct {
+        const char* typed;
+        int filter; // as the dialog left it
+        const char* written;
+        int type;
+    } cases[] = {
+        {"a.png", kExportBmp, "a.png", kExportPng},
+        {"b.JPEG", kExportBmp, "b.jpg", kExportJpeg},
+        {"c.tiff", kExportPng, "c.tif", kExportTiff},
+        {"d.emf", kExportBmp, "d.emf", kExportEmf},
+        {"e.txt", kExportPng, "e.png", kExportPng},
+        {"f", kExportBmp, "f.bmp", kExportBmp},
+        {"g.png.d/h", kExportJpeg, "g.png.d/h.jpg", kExportJpeg},
+    };
+    ASSERT_TRUE(MakeFolder(dir.File("g.png.d")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CMapExportPrompts prompts;
+        int layout = 0;
+        prompts.askFile = [&](std::string& path, int& index) {
+            path = dir.File(c.typed);
+            index = c.filter;
+            return true;
+        };
+        prompts.editSettings = [&](int shown, CDrelView&, CExportSettings&) {
+            layout = shown;
+            return true;
+        };
+        ExportMap(view, prompts);
+        EXPECT_TRUE(PathExists(dir.File(c.written)));
+        EXPECT_EQ(MapExportFilterIndex(), c.type);
+        EXPECT_EQ(layout, MapExportLayout(c.type));
+    }
+    EXPECT_FALSE(PathExists(dir.File("a.bmp")));
+    MapExportFilterIndex() = before;
+}
+
 TEST(GeoreferenceFiles, MetricMapOneTile)
 {
     const CMapRect extent(500000.5, 6100000, 501000.5, 6099500);
