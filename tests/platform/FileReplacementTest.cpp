@@ -607,6 +607,25 @@ TEST(FileReplacement, AnOpenThatGivesUpOnACommitOfAnotherProgramSaysWhyOnce)
     EXPECT_EQ(Folder(dir), kAfter);
 }
 
+// A layer's file found beside another and opened is looked for in a
+// journal once: a replacement still running is waited for, and told, once.
+TEST(FileReplacement, AFileFoundBesideAnotherAndOpenedWaitsForAReplacementOnce)
+{
+    CTempDir dir;
+    Prepare(dir);
+    CStoppedCommit other;
+    ASSERT_TRUE(other.Start(dir, 0));
+    const CLockRetries brief(3);
+    CScriptedUserServices ui;
+    int error = 0;
+    EXPECT_FALSE(CFileStream::Open(FindSiblingByExtension(dir.File("a.idx"), "dat"), FileMode::Read, &error));
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    other.Go();
+    EXPECT_TRUE(other.Ended());
+    EXPECT_EQ(Folder(dir), kAfter);
+}
+
 TEST(FileReplacement, ALinksTargetIsReplacedAndTheLinkStays)
 {
     CTempDir dir, store;
