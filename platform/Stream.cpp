@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
+#include "platform/WrittenDigest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -177,6 +178,12 @@ CFileStream::CFileStream(int fd, std::string path, std::string nativePath, bool 
 
 CFileStream::~CFileStream()
 {
+    if (m_digestSpoilt) {
+        StopDigesting(m_digestSpoilt);
+        struct stat st;
+        if (!*m_digestSpoilt && m_fd >= 0 && ::fstat(m_fd, &st) == 0)
+            KeepWrittenDigest(st, std::move(*m_digest));
+    }
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -293,7 +300,16 @@ std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, 
     }
     if (error)
         *error = 0;
-    return std::unique_ptr<CFileStream>(new CFileStream(fd, FromNativePath(native), native, writable));
+    std::unique_ptr<CFileStream> stream(new CFileStream(fd, FromNativePath(native), native, writable));
+    if (writable) {
+        // Written by another stream too, it is no longer what one stream wrote.
+        SpoilWrittenDigests(st);
+        if ((mode == FileMode::CreateAlways || mode == FileMode::CreateNew) && st.st_size == 0) {
+            stream->m_digest = std::make_unique<CWrittenDigest>();
+            stream->m_digestSpoilt = StartDigesting(st);
+        }
+    }
+    return stream;
 }
 
 namespace {
@@ -351,6 +367,8 @@ size_t CFileStream::Write(const void* buffer, size_t count)
             m_lastError = n < 0 ? errno : EIO;
             break;
         }
+        if (m_digest)
+            m_digest->Write(m_position, bytes + done, static_cast<size_t>(n));
         done += static_cast<size_t>(n);
         m_position += n;
     }
@@ -386,7 +404,11 @@ bool CFileStream::Truncate(int64_t length)
 {
     if (!m_writable || length < 0)
         return false;
-    return ::ftruncate(m_fd, length) == 0;
+    if (::ftruncate(m_fd, length) != 0)
+        return false;
+    if (m_digest)
+        m_digest->Truncate(length);
+    return true;
 }
 
 bool CFileStream::Flush()
