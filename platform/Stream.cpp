@@ -312,9 +312,6 @@ std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, 
     return stream;
 }
 
-namespace {
-
-// Bytes read at offset until count or the end; errno's value on failure in *error.
 size_t ReadFileAt(int fd, void* buffer, size_t count, int64_t offset, int* error)
 {
     size_t done = 0;
@@ -332,8 +329,6 @@ size_t ReadFileAt(int fd, void* buffer, size_t count, int64_t offset, int* error
     }
     return done;
 }
-
-} // namespace
 
 size_t CFileStream::Read(void* buffer, size_t count)
 {

@@ -237,6 +237,10 @@ private:
     bool m_writable = true;
 };
 
+// Bytes of an open file read at offset until count or its end; errno's
+// value on failure in *error.
+size_t ReadFileAt(int fd, void* buffer, size_t count, int64_t offset, int* error = nullptr);
+
 // Forces a written file's bytes to the disk, whoever wrote them.
 bool SyncFileAt(const std::string& path);
 

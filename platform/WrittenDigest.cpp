@@ -1,9 +1,9 @@
 #include "platform/WrittenDigest.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/Stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <list>
 #include <map>
 #include <mutex>
@@ -92,17 +92,7 @@ std::string IdentityOf(int64_t size, const std::vector<uint64_t>& blocks)
 bool ReadBlock(int fd, size_t block, size_t count, std::vector<unsigned char>& buffer)
 {
     buffer.resize(count);
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd, buffer.data() + done, count - done,
-                                  static_cast<off_t>(block * CWrittenDigest::kBlock + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return ReadFileAt(fd, buffer.data(), count, int64_t(block) * CWrittenDigest::kBlock) == count;
 }
 
 size_t BlockLength(int64_t size, size_t block)
