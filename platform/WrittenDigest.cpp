@@ -106,6 +106,15 @@ void CWrittenDigest::Append(const unsigned char* bytes, size_t count)
 {
     static const std::vector<unsigned char> zeros(kBlock, 0);
     while (count > 0) {
+        // Whole blocks are digested where they lie, not copied first.
+        if (m_tail.empty() && bytes && count >= static_cast<size_t>(kBlock)) {
+            m_blocks.push_back(BlockDigest(bytes, static_cast<size_t>(kBlock), m_blocks.size()));
+            m_known.push_back(true);
+            bytes += kBlock;
+            count -= static_cast<size_t>(kBlock);
+            m_size += kBlock;
+            continue;
+        }
         const size_t take = std::min(count, static_cast<size_t>(kBlock) - m_tail.size());
         const unsigned char* from = bytes ? bytes : zeros.data();
         m_tail.insert(m_tail.end(), from, from + take);
