@@ -147,6 +147,46 @@ private:
 
 } // namespace
 
+// Old files another program wrote, whose bytes this one does not know, are
+// known again by what their step aside keeps (device, inode, size and
+// modification time): put right after a kill at every step; a file of the
+// same bytes put in a backup's place since is not taken for the old file.
+TEST(FileReplacement, OldFilesOfAnotherProgramAreKnownByWhatTheirStepAsideKeeps)
+{
+    CTempDir dir;
+    const auto prepareByHand = [&dir] {
+        Prepare(dir);
+        for (const char* name : {"a.dat", "A.IDX", "a.old"}) {
+            const std::string native = ResolvePath(dir.File(name));
+            std::filesystem::remove(native);
+            std::ofstream(native, std::ios::binary) << kBefore.at(name);
+        }
+    };
+    for (int renames = 0; renames <= kRenames; ++renames) {
+        SCOPED_TRACE(renames);
+        prepareByHand();
+        ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] { Replacement(dir).Commit(); }));
+        CScriptedUserServices ui;
+        EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_EQ(Folder(dir), renames == kRenames ? kAfter : Undone(renames));
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    prepareByHand();
+    ASSERT_TRUE(KilledInCommitAfter(3, [&dir] { Replacement(dir).Commit(); }));
+    for (const auto& [name, bytes] : Folder(dir)) {
+        if (!name.starts_with("a.dat.~"))
+            continue;
+        const std::string backup = ResolvePath(dir.File(name));
+        std::filesystem::copy_file(backup, backup + "copy");
+        std::filesystem::rename(backup + "copy", backup);
+    }
+    const auto copied = Folder(dir);
+    CScriptedUserServices ui;
+    EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+    EXPECT_EQ(Folder(dir), copied);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
 {
     CTempDir dir;
@@ -599,6 +639,25 @@ TEST(FileReplacement, AnOpenThatGivesUpOnACommitOfAnotherProgramSaysWhyOnce)
     EXPECT_FALSE(held.Hold({dir.File("a.dat")}));
     held.ShowFailure();
     EXPECT_EQ(ui.messages.size(), 2u);
+    other.Go();
+    EXPECT_TRUE(other.Ended());
+    EXPECT_EQ(Folder(dir), kAfter);
+}
+
+// A layer's file found beside another and opened is looked for in a
+// journal once: a replacement still running is waited for, and told, once.
+TEST(FileReplacement, AFileFoundBesideAnotherAndOpenedWaitsForAReplacementOnce)
+{
+    CTempDir dir;
+    Prepare(dir);
+    CStoppedCommit other;
+    ASSERT_TRUE(other.Start(dir, 0));
+    const CLockRetries brief(3);
+    CScriptedUserServices ui;
+    int error = 0;
+    EXPECT_FALSE(CFileStream::Open(FindSiblingByExtension(dir.File("a.idx"), "dat"), FileMode::Read, &error));
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_EQ(ui.messages.size(), 1u);
     other.Go();
     EXPECT_TRUE(other.Ended());
     EXPECT_EQ(Folder(dir), kAfter);
