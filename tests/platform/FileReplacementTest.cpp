@@ -847,3 +847,32 @@ TEST(FileReplacement, AFileThatOnlyStandsAsideIsFoundBesideItsSiblings)
     EXPECT_EQ(FindSiblingByExtension(dir.File("a.new"), "idx"), dir.File("A.IDX"));
     EXPECT_EQ(Folder(dir), Undone(3));
 }
+
+TEST(FileReplacement, FilesAKilledCommitBroughtBesideALinksTargetGoWithTheNextCommit)
+{
+    // Killed after it brought its written file beside the link's target,
+    // before it wrote its journal; its number names no process now.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    CTempDir dir, store;
+    WriteWholeFile(store.File("a.dat"), "old data");
+    ASSERT_EQ(::symlink(ResolvePath(store.File("a.dat")).c_str(), ResolvePath(dir.File("a.dat")).c_str()), 0);
+    const std::string stem = store.File("a.dat.~" + std::to_string(gone));
+    WriteWholeFile(stem + "_new0", "brought by the killed commit");
+    WriteWholeFile(stem + "_0", "an atomic write's temporary");
+    // An old file aside is the user's data, whoever left it.
+    WriteWholeFile(stem + "_old0", "old data");
+    WriteWholeFile(dir.File("w.dat"), "new data");
+    CFileReplacement r;
+    r.Replace(dir.File("w.dat"), dir.File("a.dat"));
+    ASSERT_TRUE(r.Commit());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(store.Path())))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.dat", "a.dat.~" + std::to_string(gone) + "_old0"}));
+    EXPECT_EQ(ReadWholeFile(store.File("a.dat")), "new data");
+}
