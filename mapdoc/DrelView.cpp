@@ -486,7 +486,11 @@ void CDrelView::OnUpdate(CDrelDoc& document, uint32_t hint)
         // A selection or an edit may hold objects that are no longer there.
         if (const CLayer* layer = document.GetLayer(HintIndex(hint)); layer && m_tool)
             m_tool->OnObjectsWritten(*layer);
+        // Drawn now: a drawing left for later could fall into a pack of the
+        // file that follows, and find it being replaced.
         Redraw();
+        if (m_window)
+            m_window->UpdateView();
         break;
     case kHintBufferZones:
     case kHintOverlays:

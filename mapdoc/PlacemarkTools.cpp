@@ -8,6 +8,7 @@
 #include "mapdoc/DocumentObserver.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
+#include "mapdoc/EditedLayer.h"
 #include "mapdoc/SearchDialogs.h"
 #include "mapdoc/ViewWindow.h"
 #include "platform/UserServices.h"
@@ -200,20 +201,17 @@ int CMovePlacemarkTool::OnLButtonDown(unsigned flags, int x, int y)
     if (m_record < 0) {
         CLayerReader reader;
         m_record = PickPlacemark(*layer, *m_view, reader, x, y);
+        reader.Close();
+        if (m_record >= 0 && !EditedLayer::ReadObject(*layer, *m_view, m_record, m_picked))
+            m_record = -1;
         return 1;
     }
-    CLayerReader reader;
-    if (!reader.Open(layer->GetPath()))
-        return 1;
-    CFeatureSource& source = *reader.GetSource();
-    source.SetReadConverter(document.GetGeoToMapConverter());
-    source.SetWriteConverter(document.GetMapToGeoConverter());
-    const bool moved = source.ReplacePoint(m_view->ClientToMap(x, y), m_record);
-    reader.Close();
+    const int record = m_record;
+    const CMapPoint to = m_view->ClientToMap(x, y);
     m_view->ClearOverlays();
     m_record = -1;
-    if (moved)
-        document.UpdateAllViews(kHintRedraw);
+    EditedLayer::WriteObject(*layer, *m_view, {record, m_picked},
+                             [&](CFeatureSource& source) { return source.ReplacePoint(to, record); });
     return 1;
 }
 

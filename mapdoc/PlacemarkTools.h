@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Shape.h"
+
 #include "layers/PointStyle.h"
 #include "mapdoc/MapTool.h"
 #include "core/MapPoint.h"
@@ -49,7 +51,9 @@ class CMovePlacemarkTool : public CMapTool {
 public:
     using CMapTool::CMapTool;
     ~CMovePlacemarkTool() override;
-    // The first click picks the placemark under it, the next one moves it there.
+    // The first click picks the placemark under it, the next one moves it
+    // there, unless another map or program changed it in between
+    // (EditedLayer::WriteObject).
     int OnLButtonDown(unsigned flags, int x, int y) override;
     // 175 while nothing is picked, 401 while a placemark is.
     int OnSetCursor() override;
@@ -58,6 +62,7 @@ public:
 
 private:
     int m_record = -1;
+    CShape m_picked; // its point as read at the pick
 };
 
 // The placemark tool of modes 24 to 27; null for other modes.

@@ -181,6 +181,23 @@ protected:
     {
         return dynamic_cast<Tool*>(f->view->GetTool());
     }
+    // Mode 8 on the layer with a click on the point: the selection tool,
+    // null when the record did not come to be selected.
+    CSelectObjectsTool* SelectAt(CLayer& layer, const CMapPoint& at, int record)
+    {
+        f->window.activeLayer = &layer;
+        Use(8);
+        const CPoint p = Pixel(at);
+        Click(p.x, p.y);
+        auto* selection = ToolAs<CSelectObjectsTool>();
+        return selection && selection->IsSelected(record) ? selection : nullptr;
+    }
+    // The work done by another program; whether it succeeded.
+    static bool Elsewhere(const std::function<bool()>& work)
+    {
+        CChildProcesses other;
+        return other.Start(work) && other.WaitAll();
+    }
 
     CTempDir dir;
     CRecordingViewHost host;
@@ -934,20 +951,15 @@ TEST_F(ObjectEditingTest, ObjectsAnotherProgramDeletedAreNotWrittenAndTheirSelec
     CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}});
     CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 900}, {300, 900}}, {{500, 300}, {900, 300}}});
     const auto deleteElsewhere = [](const std::string& path, int record) {
-        CChildProcesses other;
-        return other.Start([&] {
+        return Elsewhere([&] {
             CGdbSource source;
             return source.Open(path) && source.DeleteRecord(record);
-        }) && other.WaitAll();
+        });
     };
 
-    f->window.activeLayer = &points;
-    Use(8);
     const CPoint point = Pixel(CMapPoint(500, 500));
-    Click(point.x, point.y);
-    auto* selection = ToolAs<CSelectObjectsTool>();
+    auto* selection = SelectAt(points, CMapPoint(500, 500), 0);
     ASSERT_NE(selection, nullptr);
-    ASSERT_TRUE(selection->IsSelected(0));
     ASSERT_TRUE(deleteElsewhere(points.GetPath(), 0));
     auto before = Files();
     Drag(point, CPoint(point.x + 30, point.y + 20));
@@ -1250,11 +1262,6 @@ TEST_F(ObjectEditingTest, AnEditOfAnObjectAnotherProgramChangedIsRefused)
 {
     CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 900}, {300, 900}}, {{500, 300}, {900, 300}}});
     CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}, {{1300, 500}}});
-    const auto elsewhere = [](const std::function<bool()>& work) {
-        CChildProcesses other;
-        return other.Start(work) && other.WaitAll();
-    };
-
     // A reshaping.
     f->window.activeLayer = &lines;
     Use(9);
@@ -1264,7 +1271,7 @@ TEST_F(ObjectEditingTest, AnEditOfAnObjectAnotherProgramChangedIsRefused)
     ASSERT_NE(editor, nullptr);
     Drag(end, CPoint(end.x, end.y + 20));
     const std::vector<CMapPoint> others{{500, 300}, {900, 100}};
-    ASSERT_TRUE(elsewhere([&] {
+    ASSERT_TRUE(Elsewhere([&] {
         CGdbSource source;
         CShape shape;
         shape.SetPoints(2, others.data());
@@ -1279,14 +1286,10 @@ TEST_F(ObjectEditingTest, AnEditOfAnObjectAnotherProgramChangedIsRefused)
 
     // A point moved.
     user.messages.clear();
-    f->window.activeLayer = &points;
-    Use(8);
     const CPoint point = Pixel(CMapPoint(900, 500));
-    Click(point.x, point.y);
-    auto* selection = ToolAs<CSelectObjectsTool>();
+    auto* selection = SelectAt(points, CMapPoint(900, 500), 1);
     ASSERT_NE(selection, nullptr);
-    ASSERT_TRUE(selection->IsSelected(1));
-    ASSERT_TRUE(elsewhere([&] {
+    ASSERT_TRUE(Elsewhere([&] {
         CGdbSource source;
         return source.Open(points.GetPath()) && source.ReplacePoint(CMapPoint(950, 550), 1);
     }));
@@ -1301,7 +1304,7 @@ TEST_F(ObjectEditingTest, AnEditOfAnObjectAnotherProgramChangedIsRefused)
     const CPoint last = Pixel(CMapPoint(1300, 500));
     Click(last.x, last.y);
     ASSERT_TRUE(selection->IsSelected(2));
-    ASSERT_TRUE(elsewhere([&] {
+    ASSERT_TRUE(Elsewhere([&] {
         CGdbSource source;
         return source.Open(points.GetPath()) && source.DeleteRecord(0) && source.Pack();
     }));
@@ -1317,15 +1320,12 @@ TEST_F(ObjectEditingTest, AnEditOfAnObjectAnotherProgramChangedIsRefused)
 TEST_F(ObjectEditingTest, AMoveRefusedForADeletedPointDrawsTheMapAnew)
 {
     CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}});
-    Use(8);
     const CPoint point = Pixel(CMapPoint(500, 500));
-    Click(point.x, point.y);
-    ASSERT_TRUE(ToolAs<CSelectObjectsTool>()->IsSelected(0));
-    CChildProcesses other;
-    ASSERT_TRUE(other.Start([&] {
+    ASSERT_NE(SelectAt(points, CMapPoint(500, 500), 0), nullptr);
+    ASSERT_TRUE(Elsewhere([&] {
         CGdbSource source;
         return source.Open(points.GetPath()) && source.DeleteRecord(0);
-    }) && other.WaitAll());
+    }));
     f->window.UpdateView();
     const size_t drawn = f->view->Drawn("layer Taskai").size();
     Drag(point, CPoint(point.x + 30, point.y + 20));

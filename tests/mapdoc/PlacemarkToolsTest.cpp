@@ -335,3 +335,24 @@ TEST_F(PlacemarkTools, RefusalsByFileAndFlags)
 }
 
 } // namespace
+
+// A placemark that another program moved between the pick and the click
+// that places it stays where that program put it: the move is refused
+// (1161).
+TEST_F(PlacemarkTools, AMoveOfAPlacemarkAnotherProgramMovedIsRefused)
+{
+    ASSERT_TRUE(doc.AddPlacemark(CMapPoint(500, 500)));
+    Click(26, 100, 100);
+    ASSERT_EQ(static_cast<CMovePlacemarkTool*>(tool.get())->GetPickedRecord(), 0);
+    CMapPoint moved = Placemarks().at(0).point;
+    moved.x += 0.001;
+    CChildProcesses other;
+    ASSERT_TRUE(other.Start([&] {
+        CLonLatTableSource source;
+        return source.Open(dir.File("MyWpt.dbf")) && source.ReplacePoint(moved, 0);
+    }) && other.WaitAll());
+    Click(26, 200, 150);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1161});
+    EXPECT_EQ(Placemarks().at(0).point, moved);
+    EXPECT_EQ(static_cast<CMovePlacemarkTool*>(tool.get())->GetPickedRecord(), -1);
+}
