@@ -1367,7 +1367,8 @@ TEST_F(ObjectEditingTest, ANewObjectTheFilterHidesIsToldOf)
         x += 60;
         EXPECT_EQ(Objects(c.layer).size(), count + 1);
         EXPECT_EQ(user.MessageIds(), c.told ? std::vector<unsigned>{1162} : std::vector<unsigned>{});
-        if (c.told)
+        if (c.told) {
             EXPECT_EQ(user.messages.front().text, LoadStringArg(1162, c.layer.GetName()));
+        }
     }
 }
