@@ -264,7 +264,8 @@ public:
     std::string GetDataFolder() const;
     // Packs the layer's files after asking the user; a layer made of many
     // files may also lose the files that hold no objects. True when it was
-    // carried out.
+    // carried out. A big layer's pack shows its progress; a cancel leaves
+    // the files as they were, is told of and returns false.
     bool Pack();
     // Deletes the data file and the files that belong with it; every
     // failure is shown. False when the data file itself stays.
@@ -382,3 +383,8 @@ private:
     // Data files reported as not opening.
     mutable std::vector<std::string> m_reportedFiles;
 };
+
+// A pack of the layer's file is under way (CLayer::Pack): the file is held
+// and only the pack may open it; a map that draws meanwhile leaves the
+// layer out and draws it once the pack ends.
+bool IsBeingPacked(const CLayer& layer);

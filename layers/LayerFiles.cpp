@@ -11,8 +11,11 @@
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -22,6 +25,7 @@ constexpr int kDeleteFailed = 1114;
 constexpr int kAskPack = 2007;
 constexpr int kAskRemoveEmpty = 2020;
 constexpr int kPackDone = 3011;
+constexpr int kPackCancelled = 3012;
 constexpr int kFilesRemoved = 3052;
 
 // A three-letter extension has at most this many spellings by letter case.
@@ -31,6 +35,27 @@ bool IsUnbounded(const CMapRect& extent)
 {
     return extent == CLayer::kUnboundedExtent;
 }
+
+// The files a pack holds now. Its progress lets the window messages
+// through, so a map may draw meanwhile: it keeps off these files.
+std::vector<std::string>& FilesBeingPacked()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
+class CPackedFiles {
+public:
+    void Add(const std::string& path) { FilesBeingPacked().push_back(path); ++m_count; }
+    ~CPackedFiles()
+    {
+        std::vector<std::string>& paths = FilesBeingPacked();
+        paths.erase(paths.end() - m_count, paths.end());
+    }
+
+private:
+    std::ptrdiff_t m_count = 0;
+};
 
 bool AskYesNoArg(int stringId, const std::string& arg)
 {
@@ -186,19 +211,24 @@ bool CLayer::Pack()
     if (!(m_flags & kManyFiles)) {
         if (!pack)
             return false;
-        bool packed = false;
+        bool packed = false, cancelled = false;
         {
             CWaitCursor wait;
+            CPackedFiles held;
+            held.Add(m_path);
+            const std::unique_ptr<IProgress> progress = UserServices().CreateProgress(0);
             CLayerReader reader;
             if (reader.Open(m_path)) {
                 CFeatureSource& source = *reader.GetSource();
                 CMapRect extent;
                 if (source.GetExtent(extent) && extent.IsValid())
                     m_extent = extent;
+                source.SetProgress(progress.get());
                 packed = source.Pack();
+                cancelled = !packed && source.GetError() == CFeatureSource::kCancelled;
             }
         }
-        AppMessageBox(packed ? kPackDone : kPackFailed);
+        AppMessageBox(packed ? kPackDone : cancelled ? kPackCancelled : kPackFailed);
         return packed;
     }
 
@@ -209,9 +239,13 @@ bool CLayer::Pack()
     bool failed = false;
     {
         CWaitCursor wait;
+        CPackedFiles held;
+        held.Add(m_path);
+        const std::unique_ptr<IProgress> progress = pack ? UserServices().CreateProgress(0) : nullptr;
         COneFileScope scope(*this);
         for (int i = GetFileCount() - 1; i >= 0; --i) {
             scope.SetFile(m_files[static_cast<size_t>(i)].path);
+            held.Add(m_path);
             CLayerReader reader;
             CMapRect extent;
             // A file that cannot be read is left alone: nothing says it is empty.
@@ -219,8 +253,11 @@ bool CLayer::Pack()
                 continue;
             if (extent.IsValid()) {
                 m_files[static_cast<size_t>(i)].extent = extent;
+                reader.GetSource()->SetProgress(progress.get());
                 if (pack && !reader.GetSource()->Pack()) {
-                    AppMessageBox(kPackFailed);
+                    // A cancel stops here: the files packed stay packed, this one as it was.
+                    const bool cancelled = reader.GetSource()->GetError() == CFeatureSource::kCancelled;
+                    AppMessageBox(cancelled ? kPackCancelled : kPackFailed);
                     failed = true;
                     break;
                 }
@@ -244,6 +281,15 @@ bool CLayer::Pack()
     if (pack && !failed)
         AppMessageBox(kPackDone);
     return true;
+}
+
+bool IsBeingPacked(const CLayer& layer)
+{
+    const std::vector<std::string>& paths = FilesBeingPacked();
+    return std::any_of(paths.begin(), paths.end(),
+                       [&layer](const std::string& path) {
+                           return EqualPathsNoCase(path, layer.GetPath()) || IsSameFile(path, layer.GetPath());
+                       });
 }
 
 bool CLayer::DeleteFiles()

@@ -218,14 +218,28 @@ std::vector<CFileEntry> EntriesOfFile(const CLayer& layer, CDrelDoc& document)
     return entries;
 }
 
-void ShowStoredObjects(const CLayer& layer, CDrelDoc& document)
+namespace {
+
+void TellMapsOfFile(const CLayer& layer, CDrelDoc& document, uint32_t operation)
 {
     const CDrelDoc* told = nullptr;
     for (const CFileEntry& entry : EntriesOfFile(layer, document))
         if (&entry.map != told) {
             told = &entry.map;
-            entry.map.UpdateAllViews(MakeHint(entry.index, kHintObjectsWritten));
+            entry.map.UpdateAllViews(MakeHint(entry.index, operation));
         }
+}
+
+} // namespace
+
+void ShowStoredObjects(const CLayer& layer, CDrelDoc& document)
+{
+    TellMapsOfFile(layer, document, kHintObjectsWritten);
+}
+
+void RedrawMapsOfFile(const CLayer& layer, CDrelDoc& document)
+{
+    TellMapsOfFile(layer, document, kHintRedraw);
 }
 
 bool SameGeometry(const CShape& a, const CShape& b)

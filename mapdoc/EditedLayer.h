@@ -85,6 +85,8 @@ std::vector<CFileEntry> EntriesOfFile(const CLayer& layer, CDrelDoc& document);
 // The open maps with a layer of this layer's file draw it anew, and the
 // tools of their views check what they hold of it (CMapTool::OnObjectsWritten).
 void ShowStoredObjects(const CLayer& layer, CDrelDoc& document);
+// The open maps with a layer of this layer's file draw it anew, their tools untold.
+void RedrawMapsOfFile(const CLayer& layer, CDrelDoc& document);
 // The two layers read one file.
 bool SameFile(const CLayer& a, const CLayer& b);
 // The object of the record as stored now; false when the record is gone,

@@ -218,7 +218,7 @@ private:
 
 void CLayerDrawing::DrawLayer(CLayer& layer, CDC& dc, IDrawingView& view)
 {
-    if (layer.HasFlag(CLayer::kGroup))
+    if (layer.HasFlag(CLayer::kGroup) || IsBeingPacked(layer))
         return;
     if (layer.HasFlag(CLayer::kManyFiles)) {
         if (!DrawnAtScale(layer, view))

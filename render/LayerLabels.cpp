@@ -279,7 +279,7 @@ void DrawAreaLabels(CLabelPass& pass)
 
 void DrawLayerLabels(CLayer& layer, CDC& dc, IDrawingView& view)
 {
-    if (layer.HasFlag(CLayer::kGroup))
+    if (layer.HasFlag(CLayer::kGroup) || IsBeingPacked(layer))
         return;
     const CSublayer* sublayer = SublayerDrawn(layer, view);
     if (!sublayer || sublayer->m_labelField.empty())

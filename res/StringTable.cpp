@@ -189,6 +189,7 @@ constexpr StringEntry kStrings[] = {
     {3001, "Atsisakyti"},
     {3005, "<Kitais atvejais>"},
     {3011, "Pakavimas baigėsi sėkmingai."},
+    {3012, "Pakavimas nutrauktas. Sluoksnio failai liko kaip buvo."},
     {3013, "Pagrindinė"},
     {3014, "Objektų redagavimas"},
     {3015, "Maršrutų paieška"},

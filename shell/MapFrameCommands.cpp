@@ -253,9 +253,12 @@ void CMapFrameCommands::Install(CCommandTable& c)
         if (!ToolsLetGoOf(*layer, document))
             return;
         // Every map of the file draws it anew, and no tool keeps a record
-        // that the pack gave to another object.
+        // that the pack gave to another object. The maps left the layer
+        // out while the pack held its files, packed or not.
         if (layer->Pack())
             EditedLayer::ShowStoredObjects(*layer, document);
+        else
+            EditedLayer::RedrawMapsOfFile(*layer, document);
     });
     c.OnUpdate(kCmdPack, [this](CCommandState& state) {
         const CLayer* layer = m_frame.GetActiveLayer();

@@ -346,6 +346,48 @@ TEST_F(LeavingEditsAppTest, PackingTheEditedLayerAsksFirst)
     }
 }
 
+// "Pakuoti" shows its progress, the window moving meanwhile: a map that
+// draws then (as on any expose) keeps off the files the pack holds, and
+// "Nutraukti" stops the pack with the layer's files byte for byte as they
+// were, which the user is told of (3012).
+TEST_F(LeavingEditsAppTest, APackCancelledThroughItsProgressLeavesTheLayerAsItWas)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CLayer* streets = Select("Gatvės");
+    ASSERT_TRUE(streets);
+    ASSERT_TRUE(DeleteInFile(*streets, 0));
+    const auto files = Files();
+    bool packing = true, progressShown = false;
+    // Waits, turn by turn of the events, for the progress window of the pack.
+    std::function<void()> cancel = [&] {
+        if (!packing)
+            return;
+        QPushButton* button = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                if (auto* found = FindControl<QPushButton>(window, IDCANCEL); found && found->text() == "Nutraukti")
+                    button = found;
+        if (!button) {
+            QTimer::singleShot(0, cancel);
+            return;
+        }
+        progressShown = true;
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    QTimer::singleShot(0, cancel);
+    // The map is to draw anew, as after an expose, while the pack runs.
+    View().Redraw();
+    shown.clear();
+    answers = {IDYES, IDOK};
+    EXPECT_TRUE(Run(kPack));
+    packing = false;
+    Settle();
+    EXPECT_TRUE(progressShown);
+    EXPECT_EQ(shown, (std::vector<std::string>{LoadStringArg(2007, Utf8ToCp1257("Gatvės")), LoadString(3012)}));
+    EXPECT_EQ(Files(), files);
+    EXPECT_TRUE(MapWindow()->isEnabled());
+}
+
 // A point selected in mode 8 is no longer selected after a pack: mode 10
 // then deletes nothing, least of all the point the pack put on its record.
 TEST_F(LeavingEditsAppTest, PackingDropsTheSelectionOfTheLayer)
