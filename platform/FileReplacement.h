@@ -17,10 +17,11 @@
 // whole commit, by names within its folder, with the size and a digest of
 // every written and every old file, and the next open of any of the files
 // puts them right: forward when every target holds what the commit put
-// there, else back to the old files, and only over targets that hold the
-// written file or nothing. Targets that hold anything else (a file put
-// there since), and journals this user did not write alone, are left as
-// they are and the user is told.
+// there or the journal records that every rename was in, else back to the
+// old files, and only over targets that hold the written file or nothing.
+// Targets that hold anything else (a file put there since), and journals
+// not sealed with this user's own secret, are left as they are and the
+// user is told.
 class CFileReplacement {
 public:
     // The written file from takes the place of to, which need not exist.
@@ -80,6 +81,7 @@ ERecovery RecoverInterruptedReplacementNative(const std::string& nativePath);
 ERecovery SettleReplacementNative(const std::string& nativePath);
 
 // Tests stop a commit where a kill would: the hook hears the number of
-// renames done before each rename, and once more after the last of them
-// while the journal is still there.
+// renames done before each rename, once more after the last of them, and
+// with one more once the commit point is in the journal (which is still
+// there).
 void SetCommitHookForTesting(std::function<void(int renamesDone)> hook);
