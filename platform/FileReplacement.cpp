@@ -577,10 +577,11 @@ public:
     {
         for (int fd : m_fds) {
             struct stat st;
-            if (::fstat(fd, &st) != 0 ||
-                !MoveAll(m_commitPoint.size(), [&](size_t done) {
-                    return ::pwrite(fd, m_commitPoint.data() + done, m_commitPoint.size() - done, st.st_size + static_cast<off_t>(done));
-                }))
+            const auto append = [&](size_t done) {
+                return ::pwrite(fd, m_commitPoint.data() + done, m_commitPoint.size() - done,
+                                st.st_size + static_cast<off_t>(done));
+            };
+            if (::fstat(fd, &st) != 0 || !MoveAll(m_commitPoint.size(), append))
                 return;
             ::fdatasync(fd);
         }
@@ -729,7 +730,7 @@ CFinish Finish(const CJournal& journal, const std::string& folder, bool committe
     bool forward = true;
     for (const CJournal::CEntry& e : journal.entries) {
         if (committed)
-            break;
+            break; // every rename was in
         const CFound target = lookAtTarget(e);
         // A removed file is gone, or its name holds the file kept there
         // (its bytes may be the removed one's too).
