@@ -1068,3 +1068,23 @@ TEST(FileReplacement, AnotherUsersFileInAStickyFolderIsRefusedBeforeAnythingMove
     }));
     EXPECT_EQ(Folder(dir), before);
 }
+
+TEST(FileReplacement, ACommitPointCutShortIsNoCommitPointAndSpoilsNoJournal)
+{
+    CTempDir dir;
+    const std::string journal = ResolvePath(dir.File("a.~replace"));
+    // A kill while the commit point is appended: any part of it written.
+    for (off_t cut = 1; cut <= 66; cut += 13) {
+        SCOPED_TRACE(cut);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(kRenames + 1, [&dir] { Replacement(dir).Commit(); }));
+        struct stat st;
+        ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+        ASSERT_EQ(::truncate(journal.c_str(), st.st_size - cut), 0);
+        // The change is finished by what the files hold, as before the point.
+        CScriptedUserServices ui;
+        EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Folder(dir), kAfter);
+    }
+}
