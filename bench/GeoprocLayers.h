@@ -21,6 +21,7 @@
 #include "layers/DrawStyle.h"
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
+#include "layers/LayerReader.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/MapSettings.h"
 
@@ -344,3 +345,19 @@ private:
 
     bool m_fixing;
 };
+
+// The objects of the layer file as written: their count and total area.
+inline bool ReadZoneTotals(const std::string& path, int& count, double& area)
+{
+    count = 0;
+    area = 0;
+    CLayerReader reader;
+    if (!reader.Open(path))
+        return false;
+    CShape zone;
+    while (reader.GetSource()->ReadNextShape(zone)) {
+        ++count;
+        area += zone.Area();
+    }
+    return reader.GetSource()->GetError() == CFeatureSource::kNoError;
+}

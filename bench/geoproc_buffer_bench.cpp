@@ -58,22 +58,6 @@ CDocCommandDialogs NewLayerAsProposed()
     return dialogs;
 }
 
-// The zones' count and total area as written.
-bool ReadZones(const std::string& path, int& count, double& area)
-{
-    count = 0;
-    area = 0;
-    CLayerReader reader;
-    if (!reader.Open(path))
-        return false;
-    CShape zone;
-    while (reader.GetSource()->ReadNextShape(zone)) {
-        ++count;
-        area += zone.Area();
-    }
-    return reader.GetSource()->GetError() == CFeatureSource::kNoError;
-}
-
 // Runs the command on the layer; the new layer, or null.
 CLayer* Zones(CLayer& layer, CBenchDialogs& dialogs)
 {
@@ -104,7 +88,7 @@ void BenchZones(benchmark::State& state, CLayer& (CGeoprocTown::*layer)(), int z
     int count = 0;
     double area = 0;
     CLayer* zones = Zones((town.*layer)(), dialogs);
-    const bool read = zones && ReadZones(zones->GetPath(), count, area);
+    const bool read = zones && ReadZoneTotals(zones->GetPath(), count, area);
     Forget(zones);
     if (!read || count != objects || std::abs(area - objects * areaEach) > objects * areaEach * 1e-6) {
         char error[160];

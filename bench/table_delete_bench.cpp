@@ -7,6 +7,7 @@
 // from a fresh copy of the layer; the first is checked (the rows left, no
 // selection, the focus on the row above the focused one that went) before
 // any is timed.
+#include "bench/FontBenchMain.h"
 #include "core/DbfTable.h"
 #include "layers/GdbSource.h"
 #include "layers/Layer.h"
@@ -222,11 +223,5 @@ BENCHMARK(BM_DeleteEveryNinthRow)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int qtArgc = 1;
-    QApplication app(qtArgc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithFonts<QApplication>(argc, argv);
 }

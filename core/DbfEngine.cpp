@@ -118,6 +118,62 @@ void StoreBytes(DbfHandle& h, const DbfField& f, const std::string& bytes)
     std::memcpy(h.record.data() + f.offset, bytes.data(), static_cast<size_t>(f.length));
 }
 
+bool ConvertsText(const DbfHandle& h)
+{
+    return h.codePage != TextCodePage::kCp1257;
+}
+
+// A record that came into the buffer from the file: its text as code page 1257.
+void DecodeRecord(DbfHandle& h)
+{
+    if (!ConvertsText(h))
+        return;
+    h.fileRecord = h.record;
+    for (const DbfField& f : h.fields)
+        if (f.type == 'C')
+            StoreBytes(h, f, PadText(f, CodePageToCp1257(h.codePage, FieldBytes(h, f))));
+}
+
+// A field's text in the file's code page, blank-padded to its width (a
+// width of bytes, which a character is not cut across); held: the field as
+// the file holds it, kept when the text is what it reads as. False when a
+// character has no place in the code page.
+bool EncodeField(const DbfHandle& h, const DbfField& f, std::string_view text, const char* held, std::string& bytes)
+{
+    const std::string padded = PadText(f, text);
+    if (held) {
+        const std::string_view before(held + f.offset, static_cast<size_t>(f.length));
+        if (PadText(f, CodePageToCp1257(h.codePage, before)) == padded) {
+            bytes.assign(before);
+            return true;
+        }
+    }
+    const size_t end = padded.find_last_not_of(' ');
+    if (!Cp1257ToCodePage(h.codePage, std::string_view(padded).substr(0, end == std::string::npos ? 0 : end + 1),
+                          bytes))
+        return false;
+    bytes.resize(CodePageFitLength(h.codePage, bytes, static_cast<size_t>(f.length)));
+    bytes.resize(static_cast<size_t>(f.length), ' ');
+    return true;
+}
+
+// The record buffer as the file's code page has it; false when a text has
+// no place in it, and then nothing may be written.
+bool EncodeRecord(const DbfHandle& h, std::vector<char>& out)
+{
+    out = h.record;
+    const char* held = h.fileRecord.size() == h.record.size() ? h.fileRecord.data() : nullptr;
+    std::string bytes;
+    for (const DbfField& f : h.fields) {
+        if (f.type != 'C')
+            continue;
+        if (!EncodeField(h, f, FieldBytes(h, f), held, bytes))
+            return false;
+        std::memcpy(out.data() + f.offset, bytes.data(), bytes.size());
+    }
+    return true;
+}
+
 // Stores the text that format makes for the field into the record buffer.
 // format answers whether the value fit; a number that did not is stored as
 // the '*' that format made, as dBASE does, and the answer is false.
@@ -178,6 +234,10 @@ bool WriteCurrentRecord(DbfHandle& h, bool finish)
     // A new record goes to the end as the file has it once the lock is
     // held: another program may have appended since.
     const bool append = (h.flags & kDbfPastLast) || h.current == h.RecordCount();
+    std::vector<char> encoded;
+    if (ConvertsText(h) && !EncodeRecord(h, encoded))
+        return false;
+    const char* bytes = ConvertsText(h) ? encoded.data() : h.record.data();
     CWriteAccess access(h);
     if (!access)
         return false;
@@ -191,8 +251,10 @@ bool WriteCurrentRecord(DbfHandle& h, bool finish)
     if (!append && !h.IsDeleted() && DbfRecordDeletedInFile(h, h.current))
         return false;
     const int64_t offset = RecordOffset(h, h.current);
-    if (!WriteAt(h, offset, h.record.data(), static_cast<size_t>(h.RecordLength())))
+    if (!WriteAt(h, offset, bytes, static_cast<size_t>(h.RecordLength())))
         return false;
+    if (ConvertsText(h))
+        h.fileRecord = std::move(encoded);
     if (h.current == count) {
         if (finish && !h.stream->WriteExact(&kEndMark, 1)) {
             h.writeFailed = true;
@@ -242,7 +304,10 @@ bool WriteMemo(DbfHandle& h, uint32_t& block, std::string_view text)
     CWriteAccess access(h);
     if (!access || RefuseIfReadOnly(*h.memo->stream))
         return false;
-    const bool written = MemoWrite(*h.memo, block, text) == 0;
+    std::string encoded;
+    if (ConvertsText(h) && !Cp1257ToCodePage(h.codePage, text, encoded))
+        return false;
+    const bool written = MemoWrite(*h.memo, block, ConvertsText(h) ? std::string_view(encoded) : text) == 0;
     h.writeFailed = h.writeFailed || !written;
     return written;
 }
@@ -498,16 +563,15 @@ std::unique_ptr<DbfHandle> DbfCreate(const std::string& path, const CDbfFieldInf
     auto check = DbfNewFromFields(fields);
     if (!check)
         return nullptr;
-    std::unique_ptr<CStream> stream = CFileStream::Open(path, FileMode::CreateAlways);
+    // Held as an opened table is (by its creation): a pack elsewhere waits for this writer.
+    std::unique_ptr<CStream> stream = CFileStream::Open(path, FileMode::CreateWork);
     if (!stream)
         return nullptr;
-    // Held as an opened table is: a pack elsewhere waits for this writer.
-    stream->TryShareRegion(kFileHoldOffset, 1);
     std::unique_ptr<CStream> memoStream;
     std::string memoPath;
     if (check->Version() == kDbfVersionMemo) {
         memoPath = FindSiblingByExtension(path, "FPT");
-        memoStream = CFileStream::Open(memoPath, FileMode::CreateAlways);
+        memoStream = CFileStream::Open(memoPath, FileMode::CreateWork);
     }
     auto h = DbfCreateStream(std::make_unique<CWriteBehindStream>(std::move(stream)), std::move(memoStream), fields,
                              path);
@@ -542,6 +606,54 @@ void DbfClose(std::unique_ptr<DbfHandle>& handle)
         MemoClose(handle->memo);
     }
     handle.reset();
+}
+
+TextCodePage DbfCodePageBeside(const std::string& path, std::string* name)
+{
+    std::string text;
+    if (const std::string cpg = FindSiblingByExtension(path, "cpg"); PathExists(cpg)) {
+        // A name is a few letters: what is past them names nothing.
+        if (std::unique_ptr<CStream> file = CFileStream::Open(cpg, FileMode::Read)) {
+            text.resize(64);
+            text.resize(file->Read(text.data(), text.size()));
+        }
+    }
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    text.resize(end == std::string::npos ? 0 : end + 1);
+    if (name)
+        *name = text;
+    return CodePageFromName(text);
+}
+
+void DbfSetCodePage(DbfHandle& handle, TextCodePage page, std::string name)
+{
+    handle.codePage = page;
+    handle.codePageName = std::move(name);
+    handle.fileRecord.clear();
+}
+
+void DbfTakeCodePageBeside(DbfHandle& handle, const std::string& path)
+{
+    // Only a dBASE file of its own name has a ".cpg" of its own (a track,
+    // or a GDB's geometry table, has none).
+    if (!EndsWithNoCase1257(path, ".dbf"))
+        return;
+    std::string name;
+    const TextCodePage page = DbfCodePageBeside(path, &name);
+    if (page == TextCodePage::kCp1257)
+        return;
+    DbfSetCodePage(handle, page, std::move(name));
+    for (DbfField& f : handle.fields) {
+        const std::string converted = CodePageToCp1257(page, std::string_view(f.name, strnlen(f.name, 10)));
+        std::memset(f.name, 0, sizeof f.name);
+        std::memcpy(f.name, converted.data(), std::min<size_t>(converted.size(), 10));
+    }
+}
+
+bool DbfCanStoreText(const DbfHandle& handle, std::string_view text)
+{
+    std::string bytes;
+    return Cp1257ToCodePage(handle.codePage, text, bytes);
 }
 
 // ------------------------------------------------------------------ moving
@@ -600,6 +712,7 @@ bool DbfReadRecord(DbfHandle& handle, int record)
     if (!handle.stream->Seek(RecordOffset(handle, record)) ||
         !handle.stream->ReadExact(handle.record.data(), static_cast<size_t>(handle.RecordLength())))
         return false;
+    DecodeRecord(handle);
     handle.current = record;
     return true;
 }
@@ -638,6 +751,7 @@ bool ReadNextReaching(DbfHandle& handle, int reach)
         }
     }
     std::memcpy(handle.record.data(), ahead.data() + (offset - handle.readAheadOffset), static_cast<size_t>(length));
+    DecodeRecord(handle);
     ++handle.current;
     return true;
 }
@@ -683,6 +797,7 @@ bool DbfPutRecordRead(DbfHandle& handle, int record, const void* bytes)
     if (record < 0 || record >= handle.RecordCount())
         return false;
     std::memcpy(handle.record.data(), bytes, static_cast<size_t>(handle.RecordLength()));
+    DecodeRecord(handle);
     handle.current = record + 1;
     handle.flags = 0;
     return true;
@@ -1018,6 +1133,8 @@ void DbfAppendBlank(DbfHandle& handle)
     handle.current = handle.RecordCount();
     handle.flags = kDbfPastLast;
     std::fill(handle.record.begin(), handle.record.end() - 1, ' ');
+    if (ConvertsText(handle))
+        handle.fileRecord = handle.record;
 }
 
 bool DbfDeleteCurrent(DbfHandle& handle)
@@ -1101,6 +1218,11 @@ bool DbfAppendCopy(DbfHandle& target, const DbfHandle& source)
 
 bool DbfWriteFieldString(DbfHandle& handle, int record, int index, std::string_view text)
 {
+    const DbfField* f = FieldAt(handle, index);
+    if (f && f->type == 'C' && ConvertsText(handle)) {
+        std::string bytes;
+        return EncodeField(handle, *f, text, nullptr, bytes) && WriteFieldBytes(handle, record, index, bytes);
+    }
     return WriteFormatted(handle, record, index, [&](const DbfField& f, std::string& out) {
         out = PadText(f, text);
         return true;
@@ -1206,5 +1328,9 @@ bool DbfReadMemo(const DbfHandle& handle, int index, std::string& text)
 {
     text.clear();
     const uint32_t block = FieldBlock(handle, index);
-    return handle.memo && block > 0 && MemoRead(*handle.memo, block, text);
+    if (!handle.memo || block == 0 || !MemoRead(*handle.memo, block, text))
+        return false;
+    if (ConvertsText(handle))
+        text = CodePageToCp1257(handle.codePage, text);
+    return true;
 }

@@ -3,6 +3,7 @@
 #include "core/DbfFieldInfo.h"
 #include "core/DbfMemoFile.h"
 #include "core/ReadAhead.h"
+#include "platform/Codepage.h"
 #include "platform/Stream.h"
 
 #include <cstdint>
@@ -66,6 +67,14 @@ struct DbfHandle {
     int64_t readAheadOffset = 0;
     // Far for scans, a few records where reading jumps.
     CReadAhead readAheadSize{256, 64 * 1024};
+    // The code page of the file's text ('C' fields, memo texts, field
+    // names): the record buffer holds code page 1257 whatever it is. Under
+    // another one fileRecord keeps the record as the file holds it, so the
+    // fields nobody changed go back byte for byte, characters that 1257
+    // lacks included. codePageName: as the ".cpg" file gives it.
+    TextCodePage codePage = TextCodePage::kCp1257;
+    std::string codePageName;
+    std::vector<char> fileRecord;
 
     int RecordCount() const;
     int HeaderLength() const;
@@ -102,6 +111,18 @@ std::unique_ptr<DbfHandle> DbfCreateLike(const DbfHandle& like, const std::strin
 // The field list of a handle, ended by a length-0 entry.
 std::vector<CDbfFieldInfo> DbfFieldList(const DbfHandle& handle);
 void DbfClose(std::unique_ptr<DbfHandle>& handle);
+
+// The code page that the ".cpg" file beside a table names, code page 1257
+// when there is none; name gets the name as the file gives it.
+TextCodePage DbfCodePageBeside(const std::string& path, std::string* name = nullptr);
+// The handle reads and writes its text in the code page from now on (the
+// field names are the caller's). Set before records are read.
+void DbfSetCodePage(DbfHandle& handle, TextCodePage page, std::string name);
+// A ".dbf" table opened from path takes the code page of its ".cpg", its
+// field names read through it.
+void DbfTakeCodePageBeside(DbfHandle& handle, const std::string& path);
+// The text has a place in the table's code page.
+bool DbfCanStoreText(const DbfHandle& handle, std::string_view text);
 
 // Moving: only the current record number and the flags change.
 void DbfGoTop(DbfHandle& handle);

@@ -74,7 +74,7 @@ bool MemoReset(DbfMemoFile& memo, int blockSize)
 std::unique_ptr<DbfMemoFile> MemoCreate(const std::string& path, int blockSize)
 {
     auto memo = std::make_unique<DbfMemoFile>();
-    memo->stream = CFileStream::Open(path, FileMode::CreateAlways);
+    memo->stream = CFileStream::Open(path, FileMode::CreateWork);
     if (!memo->stream)
         return nullptr;
     memo->path = path;

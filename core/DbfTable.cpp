@@ -10,6 +10,7 @@
 #include "platform/NumberText.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "platform/WriteBehindStream.h"
 
@@ -20,6 +21,8 @@
 namespace {
 
 constexpr int kProgressEvery = 4096;
+// "Lauko "%1" reikšmės įrašyti negalima: failo ženklų lentelėje ("%2") nėra kai kurių jos ženklų."
+constexpr int kTextNotInCodePage = 1165;
 
 char AsciiLower(char c)
 {
@@ -95,6 +98,7 @@ bool CDbfTable::Open(const std::string& path)
         AppMessageBoxArg(1007, path);
         return false;
     }
+    DbfTakeCodePageBeside(*m_handle, path);
     if (m_handle->damaged)
         AppMessageBox(1030);
     return true;
@@ -109,7 +113,23 @@ bool CDbfTable::Create(const std::string& path, const CDbfFieldInfo* fields, con
             AppMessageBoxArg(1007, shownPath.empty() ? path : shownPath);
         return false;
     }
+    // The file it replaces keeps its ".cpg": the new text goes in that code page.
+    if (!shownPath.empty() && EndsWithNoCase1257(shownPath, ".dbf")) {
+        std::string name;
+        const TextCodePage page = DbfCodePageBeside(shownPath, &name);
+        DbfSetCodePage(*m_handle, page, std::move(name));
+    }
     return true;
+}
+
+bool CDbfTable::CanStoreText(int index, std::string_view text) const
+{
+    const DbfField* f = Field(index);
+    if (!f || (f->type != 'C' && f->type != 'M') || DbfCanStoreText(*m_handle, text))
+        return true;
+    AppMessageBox(LoadStringArgs(kTextNotInCodePage, GetFieldCaption(index), m_handle->codePageName),
+                  MB_OK | MB_ICONWARNING, kTextNotInCodePage);
+    return false;
 }
 
 bool CDbfTable::CreateFromInfoArray(const std::string& path, const CDbfFieldInfoArray& infos)
@@ -622,7 +642,9 @@ bool CDbfTable::SaveAs(const std::string& path, bool allRecords, bool overwrite,
 
     const std::vector<CDbfFieldInfo> fields = DbfFieldList(*m_handle);
     const bool hasMemo = std::any_of(fields.begin(), fields.end(), [](const CDbfFieldInfo& f) { return f.type == 'M'; });
-    const std::string memoPath = hasMemo ? FindSiblingByExtension(path, "FPT") : std::string();
+    // The memo file lies beside the table written: a link's target, not the link.
+    const std::string memoPath =
+        hasMemo ? FindSiblingByExtension(FromNativePath(ResolveWriteTarget(path)), "FPT") : std::string();
     // Replacing the table's own files would destroy what is being copied.
     const DbfMemoFile* ownMemo = m_handle->memo.get();
     if (IsSameFile(path, m_handle->path) || (hasMemo && ownMemo && IsSameFile(memoPath, ownMemo->path))) {

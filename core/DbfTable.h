@@ -26,7 +26,9 @@ class IProgress;
 // the number it got becomes the current record.
 //
 // A table cut short opens read-only with its whole records, after message
-// 1030.
+// 1030. A ".dbf" file with a ".cpg" beside it (as other programs write
+// Shapefiles, in UTF-8 say) is read and written in the code page that
+// names; the values seen here are code page 1257 either way.
 //
 // Messages come by string id through the application's message box.
 class CDbfTable {
@@ -119,6 +121,9 @@ public:
     // with an empty caption.
     void GetRecordLines(std::vector<std::string>& lines) const;
 
+    // Text for a 'C' or 'M' field has a place in the file's code page (its
+    // ".cpg"); else false after message 1165. Other fields take anything here.
+    bool CanStoreText(int index, std::string_view text) const;
     // Storing into the record buffer (memo texts go to the memo file at once).
     bool SetField(int index, std::string_view text);
     bool SetFieldLong(int index, long value);

@@ -78,6 +78,8 @@ EOperationEnd WriteZones(CLayer& layer, CDrelDoc& document, const std::string& p
     if (!writer.Create(path, resultType))
         return EOperationEnd::kFailed;
     CFeatureSource& target = *writer.GetSource();
+    // The zones reach the files in blocks, not a write for every field.
+    target.BeginWrites();
     CDbfTable& table = target.GetTable();
     const int idField = table.FindField("Id");
     double metresX = 1, metresY = 1;
@@ -136,8 +138,7 @@ EOperationEnd WriteZones(CLayer& layer, CDrelDoc& document, const std::string& p
         AppMessageBox(kReadError, MB_OK | MB_ICONWARNING);
         return EOperationEnd::kFailed;
     }
-    target.Close();
-    return target.GetError() == CFeatureSource::kNoError ? EOperationEnd::kDone : EOperationEnd::kFailed;
+    return CloseWritten(target, EOperationEnd::kDone);
 }
 
 } // namespace

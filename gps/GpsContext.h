@@ -57,6 +57,7 @@ public:
     void ShowFixInStatusWindow(const CGpsPosition& fix) override;
     void ShowStatusWindow(bool show) override;
     void CloseTrackReplay() override;
+    void BeginTrail() override { m_recorder.BeginTrail(); }
     // Only the receiver's own port is drained, and only into a window.
     void ShowTerminalText(uintptr_t port) override;
     void OnEmulationTimer() override;

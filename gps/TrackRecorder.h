@@ -46,6 +46,8 @@ public:
 
     // Oldest first, in decimal degrees.
     const std::deque<CMapPoint>& Trail() const { return m_trail; }
+    // The next fix starts the trail again.
+    void BeginTrail() { std::deque<CMapPoint>().swap(m_trail); }
     // The trail as fixes 0 to n - 1 leave it (the replay's jumps).
     void RebuildTrail(std::span<const GpsFix> fixes, int n);
     // A red polyline of the trail when it holds more than one point.

@@ -252,6 +252,9 @@ public:
             // A solid of three corners repeats the third.
             if (!HasCorners(4))
                 m_corners[3][0] = m_corners[2][0], m_corners[3][1] = m_corners[2][1];
+            // Its outline runs 1-2-4-3: the third and fourth corners lie
+            // across from the first and second, not around.
+            std::swap(m_corners[2], m_corners[3]);
             SetCorners(entity.shape, 5);
             entity.closed = true;
             break;

@@ -582,6 +582,22 @@ bool CFeatureSource::EndWrites()
     return !table || DbfUnlock(*table);
 }
 
+bool CFeatureSource::WorkCancelled(int step, int steps)
+{
+    constexpr int kStride = 256;
+    if (!m_progress || step % kStride != 0)
+        return false;
+    if (step == 0) {
+        m_progress->SetRange(0, steps);
+        m_progress->SetStep(kStride);
+    }
+    m_progress->SetPos(step);
+    if (!m_progress->CheckCancel())
+        return false;
+    SetError(kCancelled);
+    return true;
+}
+
 bool CFeatureSource::CopyFeaturesFrom(CFeatureSource& source, bool clip, IProgress* progress)
 {
     // One hold for the whole copy; without it each object locks on its own.

@@ -53,6 +53,7 @@ public:
         kBadStructure = 7, // header, columns or blocks that do not hold together
         kWrongType = 8,    // the operation does not serve this geometry type
         kObjectDeleted = 9, // the object written to is deleted in the file (by another program, maybe)
+        kCancelled = 10,    // the user stopped the work; nothing was changed
     };
     enum GeometryType : int { kPoint = 0, kLine = 1, kArea = 2, kText = 5, kTrack = 10 };
 
@@ -66,6 +67,9 @@ public:
 
     // Rewrites the files without deleted records; false when nothing was replaced.
     virtual bool Pack() { return false; }
+    // The window long work (Pack) shows its steps in and is cancelled from;
+    // null for none. The caller keeps it.
+    void SetProgress(IProgress* progress) { m_progress = progress; }
     // The vertex nearest to the point among the objects the readers deliver.
     virtual bool FindNearestVertex(const CMapPoint& point, CMapPoint& vertex) { return false; }
     // The attribute table's fields ended by an entry of length 0; empty when it is not open.
@@ -276,6 +280,9 @@ protected:
         m_error = error;
         m_objectError = false;
     }
+    // Step of steps of long work shown; true, the error kCancelled, when
+    // the user cancelled. Asks the window only every so many steps.
+    bool WorkCancelled(int step, int steps);
     // A malformed object passed over: kept unless an error stands already.
     void ReportBadObject(int error);
     // A write to an object deleted in the file: message 1140, kObjectDeleted; false.
@@ -325,6 +332,7 @@ private:
     CReadState m_read;
     CBitSet m_indexHits;
     const CCoordConverter* m_converter = nullptr;
+    IProgress* m_progress = nullptr;
     int m_error = kNoError;
     bool m_objectError = false; // m_error tells of a malformed object only
     // The object last measured for the filter.

@@ -5,6 +5,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
+#include "platform/RecordsAhead.h"
 #include "platform/Process.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
@@ -172,6 +173,8 @@ bool CGdbSource::TakeWriteLock()
             error = kBadStructure;
         else if (!DbfTruncate(longer, std::min(m_geo->RecordCount(), attributes.RecordCount())))
             error = kWriteError;
+        else
+            ForgetRecordsAhead(m_path);
     }
     m_geoRecord = -1;
     ForgetWindow();
@@ -225,6 +228,10 @@ bool CGdbSource::EndWrites()
     bool written = m_vec->ReleaseWrites();
     if (!written)
         m_vec->Truncate(m_heldLength); // the length its header gives
+    // The attribute records sent ahead are noted first, so that the next
+    // writer takes back those and no others (LeftByUnfinishedWrite).
+    const int64_t ahead = attributes.RecordCount() - m_heldFrom;
+    written = written && (ahead <= 0 || NoteRecordsAhead(m_path, m_heldFrom, ahead));
     if (written)
         written = DbfSendWrites(attributes);
     else
@@ -235,6 +242,9 @@ bool CGdbSource::EndWrites()
     } else if (!written) {
         DbfDropWrites(*m_geo);
     }
+    // The note stays while the attribute table is longer, for the next writer.
+    if (ahead > 0 && attributes.RecordCount() <= m_geo->RecordCount())
+        ForgetRecordsAhead(m_path);
     written = DbfUnlock(*m_geo) && written;
     DbfUnlock(attributes);
     std::vector<int32_t> freed;
@@ -257,12 +267,14 @@ bool CGdbSource::LeftByUnfinishedWrite() const
     const DbfHandle& attributes = *m_table.GetHandle();
     const int64_t geometry = m_geo->RecordCount(), attribute = attributes.RecordCount();
     // One append writes its geometry record before its attribute record.
-    if (geometry > attribute)
-        return geometry - attribute == 1;
-    // Held writes send the attribute records first, at most those of one
-    // held block (CWriteLock starts a new block past kHeldBlock bytes).
-    const int64_t perObject = m_geo->RecordLength() + attributes.RecordLength();
-    return attribute - geometry <= static_cast<int64_t>(kHeldBlock) / perObject + 1;
+    if (geometry >= attribute)
+        return geometry - attribute <= 1;
+    // Held writes send the attribute records first, noting how many: those
+    // and no more, whatever of the geometry records followed them. A note
+    // a kill left after both went out allows nothing: no attribute record
+    // lies past its records then that is not past the geometry table too.
+    int64_t from = 0, count = 0;
+    return FindRecordsAhead(m_path, from, count) && geometry >= from && attribute <= from + count;
 }
 
 size_t CGdbSource::HeldBytes() const
@@ -331,9 +343,8 @@ bool CGdbSource::CreateFiles(const std::string& path, int type, const CDbfFieldI
         return false;
     }
     const std::string vecPath = ChangeExtensionCopy(path, "vec");
-    m_vec = WriteBehind(CFileStream::Open(vecPath, FileMode::CreateAlways));
-    if (m_vec)
-        m_vec->TryShareRegion(kFileHoldOffset, 1); // as an opened layer is held
+    // Held as an opened layer is, by its creation.
+    m_vec = WriteBehind(CFileStream::Open(vecPath, FileMode::CreateWork));
     if (!m_vec) {
         Close();
         AppMessageBoxArg(1027, vecPath);
@@ -569,6 +580,22 @@ bool CGdbSource::WriteGeoRecord(int n)
     AppMessageBox(1045);
     SetError(kWriteError);
     return false;
+}
+
+bool CGdbSource::WriteReplacedGeoRecord(int n)
+{
+    m_geo->current = n;
+    m_geo->flags = 0;
+    if (!DbfWriteHere(*m_geo)) {
+        m_geoRecord = -1;
+        AppMessageBox(1045);
+        SetError(kWriteError);
+        return false;
+    }
+    ClearWriteFailure();
+    if (!DbfWriteHeader(*m_geo) && !ShowWriteFailure())
+        AppMessageBox(1045);
+    return true;
 }
 
 bool CGdbSource::GeoRecordDeleted() const
@@ -1295,7 +1322,7 @@ bool CGdbSource::ReplaceShape(const CShape& shape, int n)
         return false;
     PutGeoBox(shape.GetExtent());
     PutGeoPtr(offset);
-    if (!WriteGeoRecord(n))
+    if (!WriteReplacedGeoRecord(n))
         return false;
     ForgetIndexHits();
     DropStaleIndex();
@@ -1386,6 +1413,11 @@ bool CGdbSource::CopyLiveRecords(CGdbSource& target)
     const int count = geo.RecordCount();
     for (int n = 0; done && n < count; ++n) {
         m_geoRecord = -1;
+        // A cancel leaves the work files to go with the replacement's discard.
+        if (WorkCancelled(n, count)) {
+            done = false;
+            break;
+        }
         if (!DbfReadRecordAhead(geo, n) || !m_table.ReadRecordAhead(n)) {
             SetError(kReadError);
             done = false;
@@ -1482,6 +1514,10 @@ bool CGdbSource::Pack()
     const std::vector<CDbfFieldInfo> fields = GetFieldInfos();
     CGdbSource target;
     bool copied = false;
+    // A write of the work files that fails unseen (the last flush, as the
+    // files close) is told with its file and reason.
+    ClearWriteFailure();
+    const CMessageCounter told;
     int records = 0;
     int64_t vecLength = 0;
     {
@@ -1506,6 +1542,8 @@ bool CGdbSource::Pack()
     const std::string workFiles[] = {FindSiblingByExtension(tildeDbf, "FPT"), ChangeExtensionCopy(tilde, "vec"),
                                       tilde, tildeDbf};
     copied = copied && WorkFilesHold(tilde, tildeDbf, workFiles[1], records, vecLength);
+    if (!copied && told.GetCount() == 0)
+        ShowWriteFailure();
     CFileReplacement replacement;
     replacement.Replace(workFiles[0], FindSiblingByExtension(m_table.GetPath(), "FPT"));
     replacement.Replace(workFiles[1], FindSiblingByExtension(m_path, "vec"));

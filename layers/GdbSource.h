@@ -204,6 +204,10 @@ private:
     bool RequireLineOrArea();
     bool CopyLiveRecords(CGdbSource& target);
     bool WriteGeoRecord(int n);
+    // The record of an object whose shape was replaced: the object is
+    // replaced once the record is written, and a failed write of the
+    // table's header after it is told as that alone.
+    bool WriteReplacedGeoRecord(int n);
 
     // Appends the geometry record (already in the buffer) and a blank
     // attribute record, or takes both back.

@@ -335,7 +335,8 @@ bool CLonLatTableSource::Pack()
     // Every live record survives, whatever the readers are restricted to.
     const std::string filter = m_table.GetFilterText();
     SetFilter("");
-    bool copied = DbfLock(h);
+    // The work names take no link planted there along to its target.
+    bool copied = ClearWorkName(ResolvePath(work)) && ClearWorkName(ResolvePath(workMemo)) && DbfLock(h);
     if (copied) {
         copied = DbfRefreshHeader(h) && m_table.SaveAs(work, false, true);
         DbfUnlock(h);

@@ -507,8 +507,8 @@ bool CShapefileSource::Create(const std::string& path, int type, const CDbfField
         {ChangeExtensionCopy(workShp, "shx"), FindSiblingByExtension(path, "shx")},
         {workShp, path},
     };
-    std::unique_ptr<CStream> main = CFileStream::Open(workShp, FileMode::CreateAlways);
-    std::unique_ptr<CStream> index = CFileStream::Open(m_workFiles[2].work, FileMode::CreateAlways);
+    std::unique_ptr<CStream> main = CFileStream::Open(workShp, FileMode::CreateWork);
+    std::unique_ptr<CStream> index = CFileStream::Open(m_workFiles[2].work, FileMode::CreateWork);
     int error = main && index ? m_file.Create(std::move(main), std::move(index), shapeType) : kCreateError;
     if (error == kNoError) {
         CDbfFieldInfo defaults[2];

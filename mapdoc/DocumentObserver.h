@@ -17,6 +17,7 @@ enum DocumentHint : uint32_t {
     kHintRedraw = 8,
     kHintBufferZones = 9,
     kHintOverlays = 10,
+    kHintObjectsWritten = 11, // objects of the entry's file were written: redraw, the tools check theirs
 };
 
 constexpr uint32_t MakeHint(int index, uint32_t operation)

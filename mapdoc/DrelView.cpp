@@ -180,6 +180,9 @@ int CDrelView::PrepareDCMapping(CDC& dc) const
         dc.SetWindowExt(m_client.cx * 1000 / std::max(dc.GetDeviceCaps(LOGPIXELSX), 1),
                         m_client.cy * 1000 / std::max(dc.GetDeviceCaps(LOGPIXELSY), 1));
         dc.SetViewportExt(m_client.cx, m_client.cy);
+    } else if (m_exportExtentSize.cx > 0 && m_exportExtentSize.cy > 0) {
+        dc.SetWindowExt(m_exportExtentSize.cx, m_exportExtentSize.cy);
+        dc.SetViewportExt(m_exportRect.Width(), m_exportRect.Height());
     } else {
         dc.SetWindowExt(MulDiv(m_exportRect.Width(), 1000, m_logPixelsX),
                         MulDiv(m_exportRect.Height(), 1000, m_logPixelsY));
@@ -472,11 +475,17 @@ void CDrelView::OnInitialUpdate()
         ShowScaleBar(false);
 }
 
-void CDrelView::OnUpdate(CDrelDoc&, uint32_t hint)
+void CDrelView::OnUpdate(CDrelDoc& document, uint32_t hint)
 {
     switch (HintOperation(hint)) {
     case kHintAll:
     case kHintRedraw:
+        Redraw();
+        break;
+    case kHintObjectsWritten:
+        // A selection or an edit may hold objects that are no longer there.
+        if (const CLayer* layer = document.GetLayer(HintIndex(hint)); layer && m_tool)
+            m_tool->OnObjectsWritten(*layer);
         Redraw();
         break;
     case kHintBufferZones:
@@ -1303,7 +1312,7 @@ void CDrelView::DrawPageOutline(CDC& dc)
     dc.SelectObject(pen);
 }
 
-void CDrelView::DrawToDC(CDC& dc, const CMapRect* extent, double denominator, int dpi)
+void CDrelView::DrawToDC(CDC& dc, const CMapRect* extent, double denominator, int dpi, const CSize* pixels)
 {
     const double printScaleX = m_printScaleX, printScaleY = m_printScaleY, scale = m_scale;
     const double originX = m_originX, originY = m_originY;
@@ -1332,10 +1341,19 @@ void CDrelView::DrawToDC(CDC& dc, const CMapRect* extent, double denominator, in
         if (dpi > 149)
             dc.SetPrinting(true);
     }
+    if (pixels && pixels->cx > 0 && pixels->cy > 0)
+        m_exportRect = CRect(0, 0, pixels->cx, pixels->cy);
+    // The extent is mapped onto the rectangle, not a rectangle's worth of
+    // thousandths of an inch: the view's scale counts whole pixels a metre
+    // (3780 at 96 dpi, not 3779.5), and from 4000 pixels on the extent
+    // would end a pixel short of the picture's last column.
+    const CRect logical = RectToDevice(GetMapExtent());
+    m_exportExtentSize = CSize(std::abs(logical.Width()), std::abs(logical.Height()));
 
     m_exportFlag = 1;
     OnDraw(dc);
     m_exportFlag = 0;
+    m_exportExtentSize = CSize();
     m_fixedExtentFlag = 0;
     m_printScaleX = printScaleX;
     m_printScaleY = printScaleY;

@@ -162,8 +162,9 @@ public:
     // rectangle then spans; with neither an extent, a denominator nor a
     // resolution, the client area as it is. The printing and export
     // commands draw through this; the view is as it was afterwards. Above
-    // 149 dpi the context draws as a printer does.
-    void DrawToDC(CDC& dc, const CMapRect* extent, double denominator, int dpi);
+    // 149 dpi the context draws as a printer does. A caller that made the
+    // picture gives its size in pixels: the extent fills it to its edges.
+    void DrawToDC(CDC& dc, const CMapRect* extent, double denominator, int dpi, const CSize* pixels = nullptr);
     // While set, the visible extent is the fixed one (a page being printed).
     void SetFixedExtent(const CMapRect& extent);
     void ClearFixedExtent() { m_fixedExtentFlag = 0; }
@@ -479,6 +480,9 @@ private:
     IScaleBarPainter* m_scaleBarPainter = nullptr; // null: the view's own bar
     int m_exportFlag = 0;
     CRect m_exportRect;
+    // While DrawToDC draws, the size of its extent in thousandths of an
+    // inch, which the export rectangle shows whole.
+    CSize m_exportExtentSize;
     CMapRect m_fixedExtent;
     int m_fixedExtentFlag = 0;
 };

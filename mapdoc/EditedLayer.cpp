@@ -1,6 +1,8 @@
 #include "mapdoc/EditedLayer.h"
 
+#include "core/DbfEngine.h"
 #include "core/DbfTable.h"
+#include "core/FileUtil.h"
 #include "core/Shape.h"
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
@@ -9,8 +11,11 @@
 #include "mapdoc/DocumentObserver.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
+#include "platform/Path.h"
 #include "platform/UserServices.h"
 #include "render/LayerPass.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -21,8 +26,27 @@ enum : int {
     kWriteFailed = 1045,
     kLayerHidden = 1142,
     kNotDrawnAtScale = 1143,
+    kChangedElsewhere = 1161,
     kAreaCrossesItself = 2031,
 };
+
+bool ReadGeometry(const CLayer& layer, CFeatureSource& source, int record, CShape& geometry)
+{
+    if (layer.GetType() != CLayer::kPoint && layer.GetType() != CLayer::kTrack)
+        return source.ReadShape(record, geometry);
+    CMapPoint point;
+    if (!source.ReadPoint(record, point))
+        return false;
+    geometry.SetPoints(1, &point);
+    return true;
+}
+
+// As the file stands now, not as a buffer read before the lock holds it.
+bool IsDeletedInFile(const CFeatureSource& source, int record)
+{
+    const DbfHandle* table = source.GetTable().GetHandle();
+    return table && DbfRecordDeletedInFile(*table, record);
+}
 
 } // namespace
 
@@ -112,21 +136,95 @@ bool Write(CLayer& layer, CDrelView& view, const std::vector<int32_t>& records,
             AppMessageBox(kWriteFailed);
     }
     if (written)
-        document.UpdateAllViews(kHintRedraw);
+        ShowStoredObjects(layer, document);
     DocumentHost().LayerRecordsChanged(layer, records);
     return written;
 }
 
-Written WriteObject(CLayer& layer, CDrelView& view, int record, const std::function<bool(CFeatureSource&)>& write)
+Written WriteObjects(CLayer& layer, CDrelView& view, const std::vector<CObjectAsRead>& objects,
+                     const std::function<bool(CFeatureSource&)>& write)
 {
+    std::vector<int32_t> records;
+    for (const CObjectAsRead& object : objects)
+        records.push_back(object.record);
+    bool changed = false;
     bool deleted = false;
-    const bool written = Write(layer, view, {record}, [&](CFeatureSource& source) {
-        if (write(source))
-            return true;
-        deleted = source.GetError() == CFeatureSource::kObjectDeleted;
-        return false;
+    const bool written = Write(layer, view, records, [&](CFeatureSource& source) {
+        // One hold over the comparison and the write: no other writer
+        // comes between them.
+        const bool held = source.BeginWrites();
+        for (const CObjectAsRead& object : objects) {
+            CShape stored;
+            // A record deleted meanwhile is the write's to refuse (1140).
+            if (IsDeletedInFile(source, object.record))
+                continue;
+            if (!ReadStoredObject(layer, source, object.record, stored) || !SameGeometry(stored, object.geometry)) {
+                changed = true;
+                break;
+            }
+        }
+        const bool done = !changed && write(source);
+        deleted = !done && source.GetError() == CFeatureSource::kObjectDeleted;
+        const bool released = !held || source.EndWrites();
+        if (changed) {
+            // The stored objects show while the user reads why.
+            ShowStoredObjects(layer, view.GetDocument());
+            AppMessageBox(kChangedElsewhere, MB_OK | MB_ICONWARNING);
+        }
+        return done && released;
     });
-    return written ? Written::kYes : deleted ? Written::kObjectDeleted : Written::kNo;
+    if (written)
+        return Written::kYes;
+    if (deleted)
+        ShowStoredObjects(layer, view.GetDocument());
+    return changed ? Written::kChanged : deleted ? Written::kObjectDeleted : Written::kNo;
+}
+
+Written WriteObject(CLayer& layer, CDrelView& view, const CObjectAsRead& object,
+                    const std::function<bool(CFeatureSource&)>& write)
+{
+    return WriteObjects(layer, view, {object}, write);
+}
+
+bool SameFile(const CLayer& a, const CLayer& b)
+{
+    return &a == &b || EqualPathsNoCase(a.GetPath(), b.GetPath()) || IsSameFile(a.GetPath(), b.GetPath());
+}
+
+std::vector<CFileEntry> EntriesOfFile(const CLayer& layer, CDrelDoc& document)
+{
+    std::vector<CDrelDoc*> maps = DocumentHost().GetOpenMaps();
+    if (std::find(maps.begin(), maps.end(), &document) == maps.end())
+        maps.push_back(&document);
+    std::vector<CFileEntry> entries;
+    for (CDrelDoc* map : maps)
+        for (int i = 0; i < map->GetLayerCount(); ++i)
+            if (CLayer* entry = map->GetLayer(i); entry->IsVectorType() && !entry->HasFlag(CLayer::kGroup) &&
+                                                  SameFile(*entry, layer))
+                entries.push_back({*map, i, *entry});
+    return entries;
+}
+
+void ShowStoredObjects(const CLayer& layer, CDrelDoc& document)
+{
+    const CDrelDoc* told = nullptr;
+    for (const CFileEntry& entry : EntriesOfFile(layer, document))
+        if (&entry.map != told) {
+            told = &entry.map;
+            entry.map.UpdateAllViews(MakeHint(entry.index, kHintObjectsWritten));
+        }
+}
+
+bool SameGeometry(const CShape& a, const CShape& b)
+{
+    return a.Points() == b.Points() && a.PartSizes() == b.PartSizes();
+}
+
+bool ReadStoredObject(const CLayer& layer, CFeatureSource& source, int record, CShape& geometry)
+{
+    geometry = CShape();
+    return record >= 0 && record < source.GetTable().GetRecordCount() && !IsDeletedInFile(source, record) &&
+           ReadGeometry(layer, source, record, geometry);
 }
 
 int AppendedRecord(CFeatureSource& source)
@@ -148,13 +246,7 @@ bool ReadObject(const CLayer& layer, CDrelView& view, int record, CShape& geomet
         return false;
     CFeatureSource& source = *reader.GetSource();
     source.SetReadConverter(view.GetGeoToMapConverter());
-    if (layer.GetType() != CLayer::kPoint && layer.GetType() != CLayer::kTrack)
-        return source.ReadShape(record, geometry);
-    CMapPoint point;
-    if (!source.ReadPoint(record, point))
-        return false;
-    geometry.SetPoints(1, &point);
-    return true;
+    return ReadStoredObject(layer, source, record, geometry);
 }
 
 } // namespace EditedLayer

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+class CDrelDoc;
 class CDrelView;
 class CFeatureSource;
 class CLayer;
@@ -43,18 +44,52 @@ bool CheckShown(const CLayer& layer, CDrelView& view);
 // Opens the layer's file and runs the write on its source. A write that
 // fails leaves the file's object as it was and is told of: by the source
 // or the table when they said something, else with 1045. After a write
-// the views of the document draw the map anew. The table windows of the
-// file hear of the records the write changes or deletes (records; an
-// append names none), written or not: another program may have changed
-// them.
+// every open map with a layer of the file draws it anew and the tools of
+// its views check what they hold of it (ShowStoredObjects). The table
+// windows of the file hear of the records the write changes or deletes
+// (records; an append names none), written or not: another program may
+// have changed them.
 bool Write(CLayer& layer, CDrelView& view, const std::vector<int32_t>& records,
            const std::function<bool(CFeatureSource&)>& write);
 
-// Write for one object that the file has already (record): whether it was
-// written, failed, or was refused because it is deleted in the file
-// (CFeatureSource::kObjectDeleted: another program deleted it).
-enum class Written { kYes, kNo, kObjectDeleted };
-Written WriteObject(CLayer& layer, CDrelView& view, int record, const std::function<bool(CFeatureSource&)>& write);
+// An object of the file as an edit read it when it began: its record and
+// geometry in the map's coordinates (one point for points).
+struct CObjectAsRead {
+    int record;
+    const CShape& geometry;
+};
+
+// Write for objects that the file has already: whether it was written,
+// failed, was refused because one is deleted in the file
+// (CFeatureSource::kObjectDeleted: another program deleted it), or was
+// refused because one is no longer as the edit read it. The file's objects
+// are compared under the write lock, so no other writer comes between:
+// an object that another map or program changed since (or moved to
+// another record by packing the file) is never written over; the user is
+// told (1161) and the maps show the objects as stored.
+enum class Written { kYes, kNo, kObjectDeleted, kChanged };
+Written WriteObjects(CLayer& layer, CDrelView& view, const std::vector<CObjectAsRead>& objects,
+                     const std::function<bool(CFeatureSource&)>& write);
+Written WriteObject(CLayer& layer, CDrelView& view, const CObjectAsRead& object,
+                    const std::function<bool(CFeatureSource&)>& write);
+
+// A layer of an open map, or of the document, that reads the layer's file.
+struct CFileEntry {
+    CDrelDoc& map;
+    int index;
+    CLayer& layer;
+};
+std::vector<CFileEntry> EntriesOfFile(const CLayer& layer, CDrelDoc& document);
+// The open maps with a layer of this layer's file draw it anew, and the
+// tools of their views check what they hold of it (CMapTool::OnObjectsWritten).
+void ShowStoredObjects(const CLayer& layer, CDrelDoc& document);
+// The two layers read one file.
+bool SameFile(const CLayer& a, const CLayer& b);
+// The object of the record as stored now; false when the record is gone,
+// deleted or cannot be read.
+bool ReadStoredObject(const CLayer& layer, CFeatureSource& source, int record, CShape& geometry);
+// The same points in the same parts (the extents are not compared).
+bool SameGeometry(const CShape& a, const CShape& b);
 
 // The record an append just wrote.
 int AppendedRecord(CFeatureSource& source);
@@ -64,7 +99,8 @@ int AppendedRecord(CFeatureSource& source);
 bool MayStoreShape(const CLayer& layer, const CShape& shape);
 
 // The geometry of a record of the layer's file in the map's coordinates:
-// one point for point layers and tracks. False when it cannot be read.
+// one point for point layers and tracks. False when it cannot be read or
+// is deleted.
 bool ReadObject(const CLayer& layer, CDrelView& view, int record, CShape& geometry);
 
 } // namespace EditedLayer

@@ -363,19 +363,58 @@ int CLineEditTool::Save()
     if (!EditedLayer::MayStoreShape(*layer, m_shape))
         return 0;
     const int record = m_record;
-    const EditedLayer::Written written = EditedLayer::WriteObject(
-        *layer, *m_view, record, [&](CFeatureSource& source) { return source.ReplaceShape(m_shape, record); });
+    CShape edited;
+    edited.Copy(m_shape);
+    m_saving = true;
+    const EditedLayer::Written written =
+        EditedLayer::WriteObject(*layer, *m_view, {record, m_original},
+                                 [&](CFeatureSource& source) { return source.ReplaceShape(edited, record); });
+    m_saving = false;
     if (written == EditedLayer::Written::kNo)
         return 0;
-    if (written == EditedLayer::Written::kObjectDeleted) {
-        // Another program deleted the object: its edit has nothing left to keep.
-        EndEdit();
+    if (written != EditedLayer::Written::kYes) {
+        // Another map or program deleted or changed the object: the edit
+        // has nothing left to keep, and goes on from the stored object.
+        TakeStoredShape(*layer);
         return 1;
     }
+    m_shape.Copy(edited);
     m_original.Copy(m_shape);
     m_modified = 0;
     m_editedExtent.SetEmpty();
     return 1;
+}
+
+void CLineEditTool::OnObjectsWritten(const CLayer& layer)
+{
+    const CLayer* edited = GetLiveEditedLayer();
+    // Changes waiting are compared when they are written (Save).
+    if (m_record < 0 || !edited || !EditedLayer::SameFile(*edited, layer) || (m_modified && !m_saving))
+        return;
+    TakeStoredShape(*edited);
+}
+
+void CLineEditTool::TakeStoredShape(const CLayer& layer)
+{
+    if (m_record < 0)
+        return;
+    CShape stored;
+    if (!EditedLayer::ReadObject(layer, *m_view, m_record, stored)) {
+        EndEdit();
+        return;
+    }
+    if (!m_modified && EditedLayer::SameGeometry(stored, m_original))
+        return;
+    const CRect before = ShapeRect();
+    stored.RecalcBounds();
+    m_shape = std::move(stored);
+    m_original.Copy(m_shape);
+    m_modified = 0;
+    m_vertex = -1;
+    m_dragging = false;
+    m_editedExtent.SetEmpty();
+    Touch(before, ShapeRect());
+    NotifyCommandStatesChanged();
 }
 
 void CLineEditTool::EndEdit()

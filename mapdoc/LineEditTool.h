@@ -59,6 +59,9 @@ public:
     // not written. An object that another program deleted meanwhile has
     // nothing to keep: the edit ends (1).
     int Save() override;
+    // Another write to the file: an edit without changes takes the object
+    // as stored, and ends when it is gone.
+    void OnObjectsWritten(const CLayer& layer) override;
     // The shape as the file has it again (Esc).
     void DropChanges();
     void Clear() override { DropChanges(); }
@@ -84,6 +87,9 @@ private:
     void StartAt(int x, int y);
     // No record is edited any more; the marks and the line-editing bar go.
     void EndEdit();
+    // The edit drops its changes and goes on from the record as the file
+    // has it now; it ends when the record is gone.
+    void TakeStoredShape(const CLayer& layer);
     int VertexAt(const CPoint& p) const;
     // The segment nearest the point within the grab distance: its part,
     // the place after which a vertex goes, and the point on it.
@@ -103,4 +109,6 @@ private:
     bool m_dragging = false;
     CPoint m_press;
     bool m_started = false;
+    // Save is writing: the write's own news takes the stored shape.
+    bool m_saving = false;
 };

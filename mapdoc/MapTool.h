@@ -93,6 +93,10 @@ public:
     virtual void OnKillFocus();
     // The legend's selection changed; not passed to the child.
     virtual void OnActiveLayerChanged() {}
+    // Objects of the layer's file were written (by this map, another map
+    // or the layer's pack): what the tool holds of them is checked
+    // against the file. Not passed to the child.
+    virtual void OnObjectsWritten(const CLayer& layer) {}
     // The tool's own commands (21000 to 21099, 30209 to 30230); not passed
     // to the child.
     virtual void OnCommand(int id) {}

@@ -4,6 +4,7 @@
 #include "core/Shape.h"
 #include "layers/FeatureSource.h"
 #include "layers/Layer.h"
+#include "layers/LayerReader.h"
 #include "mapdoc/DocumentObserver.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
@@ -21,6 +22,23 @@ namespace {
 // A second click this near the last vertex, in client pixels on either
 // axis, places no new one (the second press of a double click).
 constexpr int kSamePlace = 2;
+constexpr int kHiddenByFilter = 1162;
+
+// The layer's reading (its filter) delivers the record. A layer that
+// cannot be read has said why.
+bool LayerDelivers(const CLayer& layer, int record)
+{
+    CLayerReader reader;
+    if (!reader.OpenLayer(&layer))
+        return true;
+    CFeatureSource& source = *reader.GetSource();
+    const int32_t list[] = {record};
+    source.SetRecordList(list, 1);
+    CMapPoint point;
+    CShape shape;
+    return layer.GetType() == CLayer::kPoint || layer.GetType() == CLayer::kTrack ? source.ReadNextPoint(point)
+                                                                                 : source.ReadNextShape(shape);
+}
 
 } // namespace
 
@@ -212,22 +230,26 @@ bool CNewObjectTool::AddObject(CLayer& layer, const CMapPoint& point, const CSha
     });
     if (!written)
         return false;
-    if (!layer.HasFlag(CLayer::kInfoEditable) || record < 0)
-        return true;
+    bool kept = true;
     // The attributes come from the user, else the object goes again. The
     // values may change its label or class.
-    if (layer.EditRecord(*m_view, record))
-        m_view->GetDocument().UpdateAllViews(kHintRedraw);
-    else if (removable)
-        EditedLayer::Write(layer, *m_view, {record}, [&](CFeatureSource& source) {
-            if (!source.TakeBackAppend(record, extentBefore))
-                return false;
-            // The layer's extent as drawing takes it from the file; a file
-            // without objects says nothing of it.
-            CMapRect extent;
-            layer.SetExtent(source.GetExtent(extent) && extent.IsValid() ? extent : layerExtentBefore);
-            return true;
-        });
+    if (layer.HasFlag(CLayer::kInfoEditable) && record >= 0) {
+        if (layer.EditRecord(*m_view, record))
+            m_view->GetDocument().UpdateAllViews(kHintRedraw);
+        else if (removable)
+            kept = !EditedLayer::Write(layer, *m_view, {record}, [&](CFeatureSource& source) {
+                if (!source.TakeBackAppend(record, extentBefore))
+                    return false;
+                // The layer's extent as drawing takes it from the file; a file
+                // without objects says nothing of it.
+                CMapRect extent;
+                layer.SetExtent(source.GetExtent(extent) && extent.IsValid() ? extent : layerExtentBefore);
+                return true;
+            });
+    }
+    // Else the user, seeing nothing, would add it again.
+    if (kept && record >= 0 && !LayerDelivers(layer, record))
+        AppMessageBoxArg(kHiddenByFilter, layer.GetName());
     return true;
 }
 

@@ -14,14 +14,13 @@ namespace {
 
 constexpr int kAskDelete = 2024;
 
-// The object of the layer under the click, marked alone on the view; -1
-// when there is none.
-int PickObject(CLayer& layer, CDrelView& view, int x, int y)
+// The object of the layer under the click, marked alone on the view, and
+// its geometry as read; -1 when there is none.
+int PickObject(CLayer& layer, CDrelView& view, int x, int y, CShape& geometry)
 {
     CLayerReader reader;
     const int record = layer.HitTest(view.ClientToMap(x, y), reader, view);
     reader.Close();
-    CShape geometry;
     if (record < 0 || !EditedLayer::ReadObject(layer, view, record, geometry))
         return -1;
     view.ClearOverlays();
@@ -37,21 +36,23 @@ int PickObject(CLayer& layer, CDrelView& view, int x, int y)
 int CDeleteObjectTool::OnLButtonDown(unsigned flags, int x, int y)
 {
     CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kObjects);
-    const int record = layer ? PickObject(*layer, *m_view, x, y) : -1;
+    CShape geometry;
+    const int record = layer ? PickObject(*layer, *m_view, x, y, geometry) : -1;
     if (record < 0)
         return 1;
     const bool yes = AskYesNo(kAskDelete);
     m_view->ClearOverlays();
     if (yes)
-        EditedLayer::Write(*layer, *m_view, {record},
-                           [record](CFeatureSource& source) { return source.DeleteRecord(record); });
+        EditedLayer::WriteObject(*layer, *m_view, {record, geometry},
+                                 [record](CFeatureSource& source) { return source.DeleteRecord(record); });
     return 1;
 }
 
 int CEditInfoTool::OnLButtonDown(unsigned flags, int x, int y)
 {
     CLayer* layer = EditedLayer::GetEditable(*m_view, EditedLayer::Change::kInfo);
-    const int record = layer ? PickObject(*layer, *m_view, x, y) : -1;
+    CShape geometry;
+    const int record = layer ? PickObject(*layer, *m_view, x, y, geometry) : -1;
     if (record < 0)
         return 1;
     const bool accepted = layer->EditRecord(*m_view, record);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <unistd.h>
 #include <utility>
 
@@ -42,10 +43,20 @@ void RemoveMatching(const std::string& folder, const std::string& pattern)
         RemoveFile(folder + name);
 }
 
+// The file a writer of a temporary title holds while it lives, beside its
+// files ("~" before the title, as its writers' own work files).
+constexpr char kWriterHoldExtension[] = ".lck";
+
+std::string WriterHoldOf(const std::string& folder, const std::string& tempTitle)
+{
+    return folder + "~" + tempTitle + kWriterHoldExtension;
+}
+
 // The number of the process a file of a temporary title belongs to:
 // "~<title>_<pid>_<n>.<anything>", or "~" before that for its writers'
-// own work files; 0 for any other name.
-long WriterOf(const std::string& name, const std::string& title)
+// own work files; 0 for any other name. With tempTitle, the temporary
+// title "~<title>_<pid>_<n>" it belongs to.
+long WriterOf(const std::string& name, const std::string& title, std::string* tempTitle = nullptr)
 {
     const size_t start = name.starts_with("~~") ? 2 : name.starts_with("~") ? 1 : 0;
     if (start == 0 || name.size() < start + title.size() + 1 ||
@@ -62,6 +73,8 @@ long WriterOf(const std::string& name, const std::string& title)
     if (pidEnd == std::string_view::npos || numberEnd == std::string_view::npos || numberEnd < pidEnd ||
         !digits(rest.substr(0, pidEnd)) || !digits(rest.substr(pidEnd + 1, numberEnd - pidEnd - 1)))
         return 0;
+    if (tempTitle)
+        *tempTitle = name.substr(start - 1, title.size() + 2 + numberEnd);
     return std::strtol(std::string(rest.substr(0, pidEnd)).c_str(), nullptr, 10);
 }
 
@@ -108,19 +121,34 @@ bool CResultFiles::Reserve()
     for (int n = 0; n < kMaxTitleTries; ++n) {
         const std::string title = stem + std::to_string(n);
         // Left over from a program that ended abruptly: not to be taken along.
-        if (FileExists(m_folder + title + ".*"))
+        if (FileExists(m_folder + title + ".*") || PathExists(WriterHoldOf(m_folder, title)))
             continue;
         const std::string path = m_folder + title + "." + m_extension;
+        // Held before any file of the title is made, and until the last goes:
+        // a writer of another machine or process namespace, whose number
+        // means nothing here, is known to live by it.
+        m_writerHold = CFileStream::Open(WriterHoldOf(m_folder, title), FileMode::CreateWork);
+        if (!m_writerHold)
+            return false;
         int error = 0;
         if (CFileStream::Open(path, FileMode::CreateNew, &error)) {
             m_tempTitle = title;
             m_writePath = path;
             return true;
         }
+        ReleaseWriterHold(title);
         if (error != EEXIST)
             return false;
     }
     return false;
+}
+
+void CResultFiles::ReleaseWriterHold(const std::string& tempTitle)
+{
+    if (!m_writerHold)
+        return;
+    RemoveFile(WriterHoldOf(m_folder, tempTitle));
+    m_writerHold.reset();
 }
 
 std::string CResultFiles::Target(const std::string& extension) const
@@ -195,12 +223,14 @@ bool CResultFiles::CommitFiles()
         // Written files a journal still names stay for it.
         if (replacement.WrittenFilesNamed()) {
             RemoveMatching(m_folder, "~" + m_tempTitle + ".*");
+            ReleaseWriterHold(m_tempTitle);
             m_tempTitle.clear();
             m_writePath.clear();
         }
         Discard();
         return false;
     }
+    ReleaseWriterHold(m_tempTitle);
     m_tempTitle.clear();
     m_writePath.clear();
     return true;
@@ -212,10 +242,29 @@ void CResultFiles::RemoveFilesOfGoneWriters() const
     // may name them.
     if (!RecoverInterruptedReplacement(m_path))
         return;
-    for (const std::string& name : FindMatchingFiles(m_folder + "~*" + m_title + "_*")) {
-        const long writer = WriterOf(name, m_title);
-        if (writer != 0 && IsProcessGone(writer))
-            RemoveFile(m_folder + name);
+    std::map<std::string, std::vector<std::string>> byWriter;
+    for (std::string& name : FindMatchingFiles(m_folder + "~*" + m_title + "_*")) {
+        std::string tempTitle;
+        if (WriterOf(name, m_title, &tempTitle) != 0)
+            byWriter[tempTitle].push_back(std::move(name));
+    }
+    for (const auto& [tempTitle, names] : byWriter) {
+        const std::string hold = WriterHoldOf(m_folder, tempTitle);
+        if (PathExists(hold)) {
+            // Its writer's hold had alone: no writer anywhere has them.
+            const CLeftWorkFile left(ResolvePath(hold));
+            if (!left)
+                continue;
+            for (const std::string& name : names)
+                if (!EqualsNoCase1257(m_folder + name, hold))
+                    RemoveFile(m_folder + name);
+            RemoveFile(hold);
+        } else if (IsProcessGone(WriterOf(names.front(), m_title))) {
+            // Made before writers held their titles, or the hold already
+            // gone with the rest: its number is all there is to go by.
+            for (const std::string& name : names)
+                RemoveFile(m_folder + name);
+        }
     }
 }
 
@@ -226,6 +275,7 @@ void CResultFiles::Discard()
     RemoveMatching(m_folder, m_tempTitle + ".*");
     // The work files of writers that write beside their file and rename.
     RemoveMatching(m_folder, "~" + m_tempTitle + ".*");
+    ReleaseWriterHold(m_tempTitle);
     m_tempTitle.clear();
     m_writePath.clear();
 }

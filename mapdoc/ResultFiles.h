@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CFileStream;
 
 // The one way the program creates or replaces a layer's files whole: the
 // writers write under a temporary title beside the chosen data file, and
@@ -51,6 +54,8 @@ private:
     // left beside the file: no one else would remove it. A live writer's
     // files stay.
     void RemoveFilesOfGoneWriters() const;
+    // Lets go of the file that shows this writer lives, removing it.
+    void ReleaseWriterHold(const std::string& tempTitle);
     // The extensions of the files written, the data file's last.
     std::vector<std::string> WrittenExtensions() const;
     std::string Target(const std::string& extension) const;
@@ -63,4 +68,5 @@ private:
     std::string m_tempTitle;
     std::string m_writePath;
     bool m_told = false;
+    std::unique_ptr<CFileStream> m_writerHold;
 };

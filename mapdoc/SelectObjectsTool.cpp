@@ -313,19 +313,45 @@ void CSelectObjectsTool::MovePoint(const CMapPoint& to)
     if (!layer || index < 0 || to == m_moveFrom)
         return;
     const int record = m_moveRecord;
-    CShape& geometry = m_selection[static_cast<size_t>(index)].geometry;
-    const CRect before = EditMarks::ClientRect(*m_view, geometry.GetExtent());
-    geometry.SetPoints(1, &to);
+    const CMapPoint from = m_moveFrom;
+    CShape read;
+    read.SetPoints(1, &from);
+    CRect touched = MarkRectAt(from);
+    touched.UnionRect(touched, MarkRectAt(to));
+    // The selection shows the point where the file has it: the write's
+    // own news finds it there.
+    m_selection[static_cast<size_t>(index)].geometry.SetPoints(1, &to);
     const EditedLayer::Written moved = EditedLayer::WriteObject(
-        *layer, *m_view, record, [&](CFeatureSource& source) { return source.ReplacePoint(to, record); });
-    // The selection shows the point where the file has it. A point that
-    // another program deleted is gone: so is what was selected with it,
-    // read before that program wrote.
-    if (moved != EditedLayer::Written::kYes)
-        geometry.SetPoints(1, &m_moveFrom);
-    EditMarks::Repaint(*m_view, before);
+        *layer, *m_view, {record, read}, [&](CFeatureSource& source) { return source.ReplacePoint(to, record); });
+    // A point that another map or program changed left the selection at
+    // that news; one deleted takes with it what was selected with it, read
+    // before that program wrote.
+    if (const int kept = Find(record); moved != EditedLayer::Written::kYes && kept >= 0)
+        m_selection[static_cast<size_t>(kept)].geometry.SetPoints(1, &from);
+    EditMarks::Repaint(*m_view, touched);
     if (moved == EditedLayer::Written::kObjectDeleted)
         ClearSelection();
+}
+
+void CSelectObjectsTool::OnObjectsWritten(const CLayer& layer)
+{
+    const CLayer* own = GetLiveEditedLayer();
+    if (!own || m_selection.empty() || !EditedLayer::SameFile(*own, layer))
+        return;
+    CLayerReader reader;
+    if (!reader.Open(own->GetPath()))
+        return;
+    CFeatureSource& source = *reader.GetSource();
+    source.SetReadConverter(m_view->GetGeoToMapConverter());
+    // What is no longer as it was selected (gone, or another object on its
+    // record since a pack) is selected no more.
+    for (int i = static_cast<int>(m_selection.size()) - 1; i >= 0; --i) {
+        CShape stored;
+        const CSelected& selected = m_selection[static_cast<size_t>(i)];
+        if (!EditedLayer::ReadStoredObject(*own, source, selected.record, stored) ||
+            !EditedLayer::SameGeometry(stored, selected.geometry))
+            Unselect(i);
+    }
 }
 
 CRect CSelectObjectsTool::MoveMarkRect() const
@@ -368,15 +394,22 @@ int CSelectObjectsTool::Save()
     // The layer may have been locked, or its file made read-only, since.
     if (!EditedLayer::MayChange(*layer, EditedLayer::Change::kObjects))
         return 0;
-    std::vector<int32_t> records;
-    for (const CSelected& selected : m_selection)
-        records.push_back(selected.record);
-    return EditedLayer::Write(*layer, *m_view, records, [&records](CFeatureSource& source) {
-        for (const int record : records)
-            if (!source.DeleteRecord(record))
-                return false;
-        return true;
-    }) ? 1 : 0;
+    // Copied: the write's news changes the selection.
+    std::vector<CSelected> selection(m_selection.size());
+    std::vector<EditedLayer::CObjectAsRead> objects;
+    for (size_t i = 0; i < m_selection.size(); ++i) {
+        selection[i].record = m_selection[i].record;
+        selection[i].geometry.Copy(m_selection[i].geometry);
+        objects.push_back({selection[i].record, selection[i].geometry});
+    }
+    const EditedLayer::Written deleted =
+        EditedLayer::WriteObjects(*layer, *m_view, objects, [&selection](CFeatureSource& source) {
+            for (const CSelected& selected : selection)
+                if (!source.DeleteRecord(selected.record))
+                    return false;
+            return true;
+        });
+    return deleted == EditedLayer::Written::kNo ? 0 : 1;
 }
 
 void CSelectObjectsTool::DrawFinal(CDC& dc)

@@ -33,6 +33,8 @@ public:
     int OnLButtonUp(unsigned flags, int x, int y) override;
     void OnKillFocus() override;
     void OnActiveLayerChanged() override;
+    // Another write to the file: objects no longer as selected leave the selection.
+    void OnObjectsWritten(const CLayer& layer) override;
     void OnCommand(int id) override;
     int OnUpdateCommand(CCommandState& state) override;
     void DrawFinal(CDC& dc) override;

@@ -1,5 +1,8 @@
 #include "platform/Codepage.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -271,4 +274,104 @@ std::string ReplaceLithuanianLetters(std::string_view text)
 bool EndsWithNoCase1257(std::string_view text, std::string_view ending)
 {
     return text.size() >= ending.size() && EqualsNoCase1257(text.substr(text.size() - ending.size()), ending);
+}
+
+// ------------------------------------------------------- code pages of files
+
+namespace {
+
+// Code page 1257 byte -> DOS code page 775 byte, -1 where 775 has none;
+// the box drawing that the other way turns into + - | # has no way back.
+const std::array<int16_t, 256>& Cp1257ToCp775Table()
+{
+    static const std::array<int16_t, 256> table = [] {
+        std::array<int16_t, 256> t;
+        t.fill(-1);
+        for (int b = 0; b < 256; ++b)
+            if (int16_t& back = t[kCp775ToCp1257[b]]; back < 0)
+                back = static_cast<int16_t>(b);
+        return t;
+    }();
+    return table;
+}
+
+// The name without blanks, dashes and underscores, in capitals, and
+// without the prefixes that name the kind of code page.
+std::string PlainCodePageName(std::string_view name)
+{
+    std::string plain;
+    for (char c : name)
+        if (c != ' ' && c != '-' && c != '_' && c != '\t' && c != '\r' && c != '\n' && c != '\0')
+            plain += static_cast<char>(Cp1257ToUpper(static_cast<unsigned char>(c)));
+    for (std::string_view prefix : {"WINDOWS", "ANSI", "IBM", "OEM", "CP", "MS"})
+        if (plain.size() > prefix.size() && plain.compare(0, prefix.size(), prefix) == 0) {
+            plain.erase(0, prefix.size());
+            break;
+        }
+    return plain;
+}
+
+} // namespace
+
+TextCodePage CodePageFromName(std::string_view name)
+{
+    // A byte order mark before the name says nothing more.
+    if (name.substr(0, 3) == "\xEF\xBB\xBF")
+        name.remove_prefix(3);
+    const std::string plain = PlainCodePageName(name);
+    if (plain.empty() || plain == "1257")
+        return TextCodePage::kCp1257;
+    if (plain == "UTF8" || plain == "65001")
+        return TextCodePage::kUtf8;
+    if (plain == "775")
+        return TextCodePage::kCp775;
+    return TextCodePage::kUnknown;
+}
+
+std::string CodePageToCp1257(TextCodePage page, std::string_view text)
+{
+    switch (page) {
+    case TextCodePage::kUtf8: return Utf8ToCp1257(text);
+    case TextCodePage::kCp775: return OemToAnsi(text);
+    default: return std::string(text);
+    }
+}
+
+bool Cp1257ToCodePage(TextCodePage page, std::string_view text, std::string& out)
+{
+    switch (page) {
+    case TextCodePage::kCp1257:
+        out.assign(text);
+        return true;
+    case TextCodePage::kUtf8:
+        out = Cp1257ToUtf8(text);
+        return true;
+    case TextCodePage::kCp775:
+        out.clear();
+        for (char c : text) {
+            const int16_t b = Cp1257ToCp775Table()[static_cast<unsigned char>(c)];
+            if (b < 0)
+                return false;
+            out += static_cast<char>(b);
+        }
+        return true;
+    case TextCodePage::kUnknown:
+        // Only ASCII means the same in a code page not known here.
+        out.assign(text);
+        return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    }
+    return false;
+}
+
+size_t CodePageFitLength(TextCodePage page, std::string_view text, size_t width)
+{
+    if (text.size() <= width)
+        return text.size();
+    if (page != TextCodePage::kUtf8)
+        return width;
+    // Back to the first byte of the character the cut falls in.
+    size_t length = width;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    return length;
 }

@@ -43,3 +43,27 @@ std::string ToUpper1257(std::string_view text);
 std::string ReplaceLithuanianCapitals(std::string_view text);
 std::string ReplaceLithuanianLetters(std::string_view text);
 bool EndsWithNoCase1257(std::string_view text, std::string_view ending);
+
+// The code page of a file's text, as the ".cpg" file beside a Shapefile's
+// table names it. Text inside the system stays code page 1257; a file of
+// another code page is converted as it is read and written.
+enum class TextCodePage {
+    kCp1257,
+    kUtf8,
+    kCp775,
+    // Named, but not one of these: read as it stands, and only text of
+    // ASCII letters is written into it.
+    kUnknown,
+};
+
+// The code page a ".cpg" text names ("UTF-8", "65001", "1257", "CP1257",
+// "ANSI 1257", "775", "IBM775", ...); an empty text names none: code page 1257.
+TextCodePage CodePageFromName(std::string_view name);
+// The file's text as code page 1257: characters 1257 lacks become '?'.
+std::string CodePageToCp1257(TextCodePage page, std::string_view text);
+// Code page 1257 text as the file's code page; false when a character has
+// no place in it.
+bool Cp1257ToCodePage(TextCodePage page, std::string_view text, std::string& out);
+// How many bytes of the file's text fit in width bytes without cutting a
+// character in two.
+size_t CodePageFitLength(TextCodePage page, std::string_view text, size_t width);

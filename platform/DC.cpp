@@ -2160,7 +2160,8 @@ bool CDC::GetTextMetrics(TEXTMETRIC* metrics) const
     TEXTMETRIC tm;
     tm.tmAscent = LogicalHeight(m.ascent());
     tm.tmDescent = LogicalHeight(m.descent());
-    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    // Under a mapping that stretches device units, each half may be near the int limit.
+    tm.tmHeight = ClampToInt(std::int64_t(tm.tmAscent) + tm.tmDescent);
     tm.tmInternalLeading = LogicalHeight(std::max(0, m.ascent() + m.descent() - f->qfont.pixelSize()));
     tm.tmExternalLeading = LogicalHeight(std::max(0, m.leading()));
     tm.tmAveCharWidth = LogicalWidth(m.averageCharWidth());

@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <pwd.h>
 #include <set>
@@ -46,11 +47,11 @@ constexpr int kFileChangedSince = 1149;
 constexpr int kCannotFinish = 1150;
 constexpr int kStillReplaced = 1151;
 constexpr int kFoldersApart = 1152;
-constexpr int kOthersJournal = 1170;
-constexpr int kBackupsLeft = 1171;
-constexpr int kNoBackupsLeft = 1172;
-constexpr int kMayNotBeOnDisk = 1173;
-constexpr int kOthersFileInStickyFolder = 1174;
+constexpr int kOthersJournal = 1175;
+constexpr int kBackupsLeft = 1176;
+constexpr int kNoBackupsLeft = 1177;
+constexpr int kMayNotBeOnDisk = 1178;
+constexpr int kOthersFileInStickyFolder = 1179;
 
 std::function<void(int)>& CommitHook()
 {
@@ -550,8 +551,7 @@ public:
             const std::string path = folder + name;
             // The name is this program's own; one left by an earlier program of its number is litter.
             const std::string temp = path + "~" + std::to_string(::getpid());
-            ::unlink(temp.c_str());
-            const int fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            const int fd = CreateWorkFileNative(temp, 0600);
             if (fd < 0)
                 return false;
             m_fds.push_back(fd);
@@ -843,6 +843,36 @@ EHold HoldJournal(const std::string& path, CFds& fds, CJournal& journal, int& er
     return IsOwnJournal(journal) ? EHold::kHeld : EHold::kNotOurs;
 }
 
+// The written files a finished journal named that were not put in place
+// (the change went back): the dead commit's work files, which nothing
+// names now. One that holds other bytes since, or that a live program
+// holds, is another's and stays.
+void RemoveWrittenFilesLeft(const CJournal& journal, const std::string& folder)
+{
+    for (const CJournal::CEntry& e : journal.entries) {
+        if (e.from.empty())
+            continue;
+        const std::string from = folder + e.from;
+        const CLeftWorkFile left(from);
+        if (left && Look(from, e.written, std::string()).written)
+            ::unlink(from.c_str());
+    }
+}
+
+// The written files of a commit held as their writer's for as long as it
+// lives, as a work file is from its creation: the recovery of another
+// commit that named the same files leaves them be (RemoveWrittenFilesLeft).
+std::vector<std::unique_ptr<CFileStream>> HoldWrittenFiles(const std::vector<std::string>& natives)
+{
+    std::vector<std::unique_ptr<CFileStream>> held;
+    for (const std::string& native : natives)
+        if (auto stream = CFileStream::OpenNative(native, FileMode::Read)) {
+            stream->TryShareRegion(kFileHoldOffset, 1);
+            held.push_back(std::move(stream));
+        }
+    return held;
+}
+
 // Follows the journal while holding it; kLeft with what to tell.
 ERecovery FollowJournal(const std::string& path, int& message, std::string& said)
 {
@@ -918,6 +948,7 @@ ERecovery FollowJournal(const std::string& path, int& message, std::string& said
     }
     for (const std::string& copy : copies)
         ::unlink(copy.c_str());
+    RemoveWrittenFilesLeft(journal, folder);
     SyncFolderOf(path);
     return ERecovery::kFinished;
 }
@@ -1107,6 +1138,11 @@ bool CFileReplacement::Commit()
             return fail(p.step ? p.step->to : FromNativePath(p.to));
         }
 
+    std::vector<std::string> writtenFiles;
+    for (const CPlanned& p : planned)
+        if (!p.from.empty())
+            writtenFiles.push_back(p.from);
+    const auto writtenHeld = HoldWrittenFiles(writtenFiles);
     // One a program left behind is finished first; one still being
     // committed or put right by another program is waited for.
     std::set<std::string> journalPaths;
@@ -1123,6 +1159,8 @@ bool CFileReplacement::Commit()
             return fail(FromNativePath(p.to));
         }
     }
+    for (const CPlanned& p : planned)
+        RemoveLeftWorkFilesBeside(p.to);
 
     // A written file of another folder (beside a link) comes beside its target first.
     for (CPlanned& p : planned) {
@@ -1279,4 +1317,36 @@ ERecovery SettleReplacementNative(const std::string& nativePath)
 void SetCommitHookForTesting(std::function<void(int renamesDone)> hook)
 {
     CommitHook() = std::move(hook);
+}
+
+void RemoveLeftWorkFilesBeside(const std::string& nativeTarget)
+{
+    // A journal beside may name any of them; its next reader clears them.
+    if (Exists(JournalPathOf(nativeTarget)))
+        return;
+    const std::string folder = FolderPart(nativeTarget);
+    const std::string name = NamePart(nativeTarget);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> left;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string own = entry->d_name;
+        // <name>.~<pid>_<n> (an atomic write's), <name>.~<pid>_new<n> (brought beside a link's target).
+        if (!own.starts_with(name + ".~"))
+            continue;
+        const std::string_view rest = std::string_view(own).substr(name.size() + 2);
+        const size_t mark = rest.find('_');
+        if (mark == std::string_view::npos || !AllDigits(rest.substr(0, mark)))
+            continue;
+        std::string_view number = rest.substr(mark + 1);
+        if (number.starts_with(kBroughtKind + 1))
+            number.remove_prefix(sizeof kBroughtKind - 2);
+        if (AllDigits(number) && IsProcessGone(std::strtol(std::string(rest.substr(0, mark)).c_str(), nullptr, 10)))
+            left.push_back(folder + own);
+    }
+    ::closedir(dir);
+    for (const std::string& path : left)
+        if (const CLeftWorkFile held(path); held)
+            ::unlink(path.c_str());
 }

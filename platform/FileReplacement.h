@@ -85,3 +85,8 @@ ERecovery SettleReplacementNative(const std::string& nativePath);
 // with one more once the commit point is in the journal (which is still
 // there).
 void SetCommitHookForTesting(std::function<void(int renamesDone)> hook);
+
+// Removes what writes of the file at nativeTarget that were cut short left
+// beside it (their temporaries, written files brought beside a link's
+// target), once no journal may name them and no live program holds them.
+void RemoveLeftWorkFilesBeside(const std::string& nativeTarget);

@@ -183,6 +183,36 @@ void SetDefaultProgramOpenerForTesting(const std::string& program, std::chrono::
 
 std::string SystemErrorText(int error)
 {
+    // The errors users meet with their files, in their language; the rest as the system says them.
+    static const std::pair<int, const char*> kTexts[] = {
+        {ENOSPC, "diske nebėra vietos"},
+        {EDQUOT, "išnaudota naudotojui skirta vieta diske"},
+        {EIO, "disko įvesties ar išvesties klaida"},
+        {EROFS, "diskas skirtas tik skaityti"},
+        {EACCES, "neleidžiama"},
+        {EPERM, "neleidžiama"},
+        {ENOENT, "failo ar aplanko nėra"},
+        {EEXIST, "toks failas jau yra"},
+        {EISDIR, "tai aplankas, o ne failas"},
+        {ENOTDIR, "kelyje yra failas, o ne aplankas"},
+        {ELOOP, "tai simbolinė nuoroda, o ne failas"},
+        {ENAMETOOLONG, "per ilgas failo vardas"},
+        {EBUSY, "failas užimtas"},
+        {ETIMEDOUT, "per ilgai laukta"},
+        {EXDEV, "failai skirtinguose diskuose"},
+        {EMFILE, "atverta per daug failų"},
+        {ENFILE, "atverta per daug failų"},
+        {ENOMEM, "trūksta atminties"},
+        {EFBIG, "failas per didelis"},
+        {ENOLCK, "failų sistema neleidžia užrakinti failų"},
+        {EINVAL, "failų sistema nepalaiko šio veiksmo"},
+        {EOPNOTSUPP, "failų sistema nepalaiko šio veiksmo"},
+        {ENOSYS, "failų sistema nepalaiko šio veiksmo"},
+        {ENXIO, "tai ne įprastas failas"},
+    };
+    for (const auto& [number, text] : kTexts)
+        if (number == error)
+            return Utf8ToCp1257(text);
     return Utf8ToCp1257(std::strerror(error));
 }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <string_view>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -23,6 +25,135 @@ std::string SerialDeviceName(int portNumber)
 {
     std::string key = FormatC("COM%d", portNumber);
     return CAppProfile::Instance().GetString("SerialPorts", key, FormatC("/dev/ttyS%d", portNumber - 1));
+}
+
+namespace {
+
+constexpr int kListedPorts = 12, kLastPort = 127;
+
+std::string CanonicalPath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+    return error ? std::string() : canonical.string();
+}
+
+// The number behind a name of the prefix ("ttyUSB3": 3), -1 for another name.
+int DeviceIndex(const std::string& name, std::string_view prefix)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return -1;
+    int index = 0;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9' || index > 100000)
+            return -1;
+        index = index * 10 + (name[i] - '0');
+    }
+    return index;
+}
+
+struct CFoundDevice {
+    std::string path;
+    std::string canonical;
+    int builtIn = -1; // n of ttyS<n>
+};
+
+// The serial devices under the root, stable names first, each device once.
+std::vector<CFoundDevice> FindSerialDevices(const std::string& devRoot)
+{
+    namespace fs = std::filesystem;
+    std::vector<CFoundDevice> found;
+    const auto add = [&](const std::string& path, int builtIn) {
+        const std::string canonical = CanonicalPath(path);
+        if (canonical.empty())
+            return;
+        for (const CFoundDevice& known : found)
+            if (known.canonical == canonical)
+                return;
+        found.push_back({path, canonical, builtIn});
+    };
+    std::error_code error;
+    std::vector<std::string> stable;
+    for (const fs::directory_entry& entry : fs::directory_iterator(devRoot + "/serial/by-id", error))
+        stable.push_back(entry.path().string());
+    std::sort(stable.begin(), stable.end());
+    for (const std::string& path : stable)
+        add(path, -1);
+    for (const std::string_view prefix : {"ttyUSB", "ttyACM", "ttyS"}) {
+        std::vector<int> indices;
+        for (const fs::directory_entry& entry : fs::directory_iterator(devRoot, error)) {
+            const int index = DeviceIndex(entry.path().filename().string(), prefix);
+            if (index >= 0)
+                indices.push_back(index);
+        }
+        std::sort(indices.begin(), indices.end());
+        for (const int index : indices)
+            add(FormatC("%s/%s%d", devRoot.c_str(), std::string(prefix).c_str(), index),
+                prefix == "ttyS" ? index : -1);
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<SerialPortEntry> SerialPortEntries(const std::string& devRoot)
+{
+    const std::vector<CFoundDevice> found = FindSerialDevices(devRoot);
+    // The ports the profile names a device for, and the device each stands for now.
+    std::vector<std::string> named(kLastPort + 1), canonical(kLastPort + 1);
+    for (int port = 1; port <= kLastPort; ++port) {
+        named[port] = CAppProfile::Instance().GetString("SerialPorts", FormatC("COM%d", port));
+        canonical[port] = CanonicalPath(SerialDeviceName(port));
+    }
+    std::vector<SerialPortEntry> ports;
+    std::vector<bool> taken(kLastPort + 1, false);
+    for (int port = 1; port <= kListedPorts; ++port) {
+        ports.push_back({port, SerialDeviceName(port), false});
+        taken[port] = true;
+    }
+    const auto place = [&](int port, const std::string& device) {
+        for (SerialPortEntry& entry : ports) {
+            if (entry.port == port) {
+                entry.device = device;
+                entry.present = true;
+                return;
+            }
+        }
+        ports.push_back({port, device, true});
+        taken[port] = true;
+    };
+    std::vector<const CFoundDevice*> unplaced;
+    for (const CFoundDevice& device : found) {
+        int port = 0;
+        for (int n = 1; n <= kLastPort && !port; ++n)
+            if (canonical[n] == device.canonical)
+                port = n;
+        if (port) {
+            place(port, SerialDeviceName(port));
+        } else if (device.builtIn >= 0 && device.builtIn < kLastPort && named[device.builtIn + 1].empty()) {
+            // A built-in port under another root is its own number still.
+            place(device.builtIn + 1, device.path);
+        } else {
+            unplaced.push_back(&device);
+        }
+    }
+    int next = kListedPorts + 1;
+    for (const CFoundDevice* device : unplaced) {
+        while (next <= kLastPort && (taken[next] || !named[next].empty()))
+            ++next;
+        if (next > kLastPort)
+            break;
+        place(next, device->path);
+    }
+    std::sort(ports.begin(), ports.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.port < b.port; });
+    return ports;
+}
+
+bool RememberSerialDevice(const SerialPortEntry& entry)
+{
+    if (entry.port <= 0 || entry.device.empty() || SerialDeviceName(entry.port) == entry.device)
+        return true;
+    return CAppProfile::Instance().WriteString("SerialPorts", FormatC("COM%d", entry.port), entry.device);
 }
 
 CSerialDevice::CSerialDevice(int fd, int wakeFd, bool canRead, bool canWrite)

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 // Access bits of a port open, as callers name them.
 enum : unsigned {
@@ -23,6 +24,22 @@ struct SerialLineSettings {
 // The Linux device behind port "COM<n>": the application profile's
 // [SerialPorts] "COM<n>", else /dev/ttyS<n-1>.
 std::string SerialDeviceName(int portNumber);
+
+// A port the port-parameters list offers: its number and the device behind it.
+struct SerialPortEntry {
+    int port = 0;
+    std::string device;
+    bool present = false; // the system has the device now
+};
+
+// The ports to offer, by number: COM1 to COM12 and every serial device the
+// system has under devRoot (USB and ACM receivers, by their stable names
+// under serial/by-id where they have one, and the built-in ttyS ports).
+// A device keeps the port the profile names it by, a built-in one its own
+// number, and any other takes the first number free above 12.
+std::vector<SerialPortEntry> SerialPortEntries(const std::string& devRoot = "/dev");
+// The profile names the entry's device for its port, unless it does already.
+bool RememberSerialDevice(const SerialPortEntry& entry);
 
 // One open serial device (termios). Reads wait in poll beside a wake-up
 // descriptor, so another thread can end a wait at once; the device's own

@@ -57,6 +57,20 @@ std::function<bool(const std::string&, int64_t, size_t)>& WriteCheck()
 constexpr int kMaxReopens = 100;
 
 constexpr int kLocksRefused = 1153;
+constexpr int kWriteFailed = 1170;
+
+int& WriteCheckError()
+{
+    static int error = EIO;
+    return error;
+}
+
+thread_local CWriteFailure t_writeFailure;
+
+void NoteWriteFailure(const std::string& nativePath, int error)
+{
+    t_writeFailure = {nativePath, error ? error : EIO};
+}
 
 std::function<int()>& LockCheck()
 {
@@ -65,6 +79,31 @@ std::function<int()>& LockCheck()
 }
 
 } // namespace
+
+void SetWriteCheckErrorForTesting(int error)
+{
+    WriteCheckError() = error;
+}
+
+CWriteFailure LastWriteFailure()
+{
+    return t_writeFailure;
+}
+
+void ClearWriteFailure()
+{
+    t_writeFailure = CWriteFailure();
+}
+
+bool ShowWriteFailure()
+{
+    const CWriteFailure failure = t_writeFailure;
+    if (failure.error == 0)
+        return false;
+    AppMessageBox(LoadStringArgs(kWriteFailed, FromNativePath(failure.nativePath), SystemErrorText(failure.error)),
+                  MB_OK | MB_ICONERROR);
+    return true;
+}
 
 void SetWriteCheckForTesting(std::function<bool(const std::string& nativePath, int64_t offset, size_t count)> check)
 {
@@ -266,10 +305,13 @@ std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, 
     case FileMode::CreateNew:
         flags |= O_RDWR | O_CREAT | O_EXCL;
         break;
+    case FileMode::CreateWork:
+        break;
     }
     int fd;
     do {
-        fd = ::open(native.c_str(), flags, static_cast<mode_t>(createMode));
+        fd = mode == FileMode::CreateWork ? CreateWorkFileNative(native, createMode)
+                                          : ::open(native.c_str(), flags, static_cast<mode_t>(createMode));
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (error)
@@ -293,7 +335,57 @@ std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, 
     }
     if (error)
         *error = 0;
-    return std::unique_ptr<CFileStream>(new CFileStream(fd, FromNativePath(native), native, writable));
+    auto stream = std::unique_ptr<CFileStream>(new CFileStream(fd, FromNativePath(native), native, writable));
+    // Held as an opened file is while it is open: a program that clears
+    // work files left behind passes over it.
+    if (mode == FileMode::CreateNew || mode == FileMode::CreateWork)
+        stream->TryShareRegion(kFileHoldOffset, 1);
+    return stream;
+}
+
+CLeftWorkFile::CLeftWorkFile(const std::string& nativePath)
+{
+    const int fd = ::open(nativePath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        TryLockOpenFile(fd, true, kFileHoldOffset, 1) == 0) {
+        m_fd = fd;
+        return;
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+CLeftWorkFile::~CLeftWorkFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ClearWorkName(const std::string& nativePath)
+{
+    // A folder of the name is no work file of ours: it stays.
+    struct stat st;
+    if (::lstat(nativePath.c_str(), &st) != 0)
+        return true;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    return ::unlink(nativePath.c_str()) == 0 || errno == ENOENT;
+}
+
+int CreateWorkFileNative(const std::string& nativePath, unsigned mode)
+{
+    if (!ClearWorkName(nativePath))
+        return -1;
+    int fd;
+    do {
+        // O_EXCL: a link put at the name meanwhile fails the creation, never redirects it.
+        fd = ::open(nativePath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
+                    static_cast<mode_t>(mode));
+    } while (fd < 0 && errno == EINTR);
+    return fd;
 }
 
 namespace {
@@ -338,7 +430,8 @@ size_t CFileStream::Write(const void* buffer, size_t count)
         return 0;
     }
     if (WriteCheck() && !WriteCheck()(m_nativePath, m_position, count)) {
-        m_lastError = EIO;
+        m_lastError = WriteCheckError();
+        NoteWriteFailure(m_nativePath, m_lastError);
         return 0;
     }
     size_t done = 0;
@@ -349,6 +442,7 @@ size_t CFileStream::Write(const void* buffer, size_t count)
             continue;
         if (n <= 0) {
             m_lastError = n < 0 ? errno : EIO;
+            NoteWriteFailure(m_nativePath, m_lastError);
             break;
         }
         done += static_cast<size_t>(n);
@@ -386,7 +480,10 @@ bool CFileStream::Truncate(int64_t length)
 {
     if (!m_writable || length < 0)
         return false;
-    return ::ftruncate(m_fd, length) == 0;
+    if (::ftruncate(m_fd, length) == 0)
+        return true;
+    NoteWriteFailure(m_nativePath, errno);
+    return false;
 }
 
 bool CFileStream::Flush()
@@ -397,7 +494,10 @@ bool CFileStream::Flush()
 
 bool CFileStream::Sync()
 {
-    return ::fsync(m_fd) == 0;
+    if (::fsync(m_fd) == 0)
+        return true;
+    NoteWriteFailure(m_nativePath, errno);
+    return false;
 }
 
 // Open-file-description locks: two handles of one process exclude each
@@ -517,6 +617,7 @@ std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::stri
     // The temporary lies beside the file written (a link's target) so the
     // rename stays on one file system.
     const std::string native = ResolveWriteTarget(path);
+    RemoveLeftWorkFilesBeside(native);
     // Readable by no one the old file keeps out while it is written: a
     // reader that opened it meanwhile would keep the text after the mode
     // is set.
@@ -551,12 +652,15 @@ bool CommitAtomicWrite(std::unique_ptr<CFileStream> stream, const std::string& /
 {
     std::string tempNative = stream->NativePath();
     const std::string target = ResolveWriteTarget(path);
-    bool synced = TakeOwnerAndModeOf(path, tempNative) && stream->Sync();
-    stream.reset();
-    if (!synced || std::rename(tempNative.c_str(), target.c_str()) != 0) {
+    // Renamed while still held: a temporary by its name is never one a
+    // program clearing what killed writes left may take.
+    const bool done = TakeOwnerAndModeOf(path, tempNative) && stream->Sync() &&
+                      std::rename(tempNative.c_str(), target.c_str()) == 0;
+    if (!done)
         ::unlink(tempNative.c_str());
+    stream.reset();
+    if (!done)
         return false;
-    }
     // The rename is on the disk only with its folder.
     SyncFolderOf(target);
     return true;

@@ -76,6 +76,21 @@ bool IsSharingRefusal(int error);
 // check is set, a file stream asks it before each write and fails without
 // writing when it answers false. Null removes it.
 void SetWriteCheckForTesting(std::function<bool(const std::string& nativePath, int64_t offset, size_t count)> check);
+// The error the writes the check fails report (EIO until set; ENOSPC for a full disk).
+void SetWriteCheckErrorForTesting(int error);
+
+// The file and error of the last write, size change or sync of a file
+// stream that failed in this thread, so that a message can say which file
+// and why when the failure is met later (a flush on closing).
+struct CWriteFailure {
+    std::string nativePath;
+    int error = 0;
+};
+CWriteFailure LastWriteFailure();
+void ClearWriteFailure();
+// Tells the user which file could not be written and why (1170), when a
+// write failed since ClearWriteFailure; false when none did.
+bool ShowWriteFailure();
 
 // Tries again and again, as the policy says locks are tried, until
 // attempt answers true; stops at once when hopeless answers true.
@@ -144,6 +159,35 @@ enum class FileMode {
     ReadWrite,    // existing file, reading and writing
     CreateAlways, // new or emptied file, reading and writing
     CreateNew,    // new file only; fails when it exists
+    CreateWork,   // a work file of this program (CreateWorkFileNative)
+};
+
+// Creates a work file of this program at a name only it writes (a "~" name,
+// a temporary): whatever stands at the name is removed first (a file an
+// earlier run left, a link someone planted), then the file is created
+// exclusively, not through a link, so nothing but a new file of this
+// program is ever written there. The descriptor, or -1 with errno set.
+int CreateWorkFileNative(const std::string& nativePath, unsigned mode);
+// Its first half, for a work name written by other means (a table saved
+// to it): whatever stands there goes; a folder stays, and false.
+bool ClearWorkName(const std::string& nativePath);
+
+// A work file whose creator let go of it (ended, or done with it): its
+// creation's hold (FileMode::CreateWork, CreateNew) taken alone, and kept
+// until the object goes, so that none takes the file meanwhile. False
+// while a live program holds it, and where that cannot be told (no file
+// of ours to open, a link, a file system that refuses the locks).
+class CLeftWorkFile {
+public:
+    explicit CLeftWorkFile(const std::string& nativePath);
+    ~CLeftWorkFile();
+    CLeftWorkFile(const CLeftWorkFile&) = delete;
+    CLeftWorkFile& operator=(const CLeftWorkFile&) = delete;
+
+    explicit operator bool() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
 };
 
 // A file on disk. Paths are in the system's stored form (code page 1257,

@@ -36,9 +36,9 @@ enum : unsigned {
 
 enum { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7, IDCLOSE = 8, IDHELP = 9 };
 
-// A progress window with a cancel button. Every call first lets waiting
-// window messages through; CheckCancel answers true once after the user
-// pressed cancel.
+// A progress window with a cancel button. The calls let waiting window
+// messages through, a few times a second however often they come;
+// CheckCancel answers true once after the user pressed cancel.
 class IProgress {
 public:
     virtual ~IProgress() = default;

@@ -19,9 +19,14 @@ bool CBitmapRaster::Open(const std::string& fileName)
 {
     Close();
     bool tooLarge = false;
-    CPicture* picture = RasterPictureCache().Get(fileName, &tooLarge);
+    std::string decodeError;
+    CPicture* picture = RasterPictureCache().Get(fileName, &tooLarge, &decodeError);
     if (tooLarge)
         AppMessageBoxArg(kPictureTooLarge, fileName);
+    // A file that opens but does not decode: the decoder says why, in
+    // place of the layer's plain "cannot open".
+    else if (!picture && !decodeError.empty())
+        ShowUnshowablePicture(fileName, decodeError);
     if (!picture || picture->GetKind() != CPicture::kRaster)
         return false;
     picture->Lock();

@@ -38,12 +38,13 @@ bool ScanInt(std::string_view text, std::size_t& pos, int& value)
 
 // The pixels from the one holding the low edge to the last one the span
 // reaches into (a span ending on a pixel's edge does not take that pixel),
-// from positions in pixels, clamped first so that no coordinate overflows.
+// from positions in pixels, clamped first so that no coordinate overflows;
+// every row of the tallest picture stays within reach.
 bool ToPixels(double low, double high, int& first, int& last)
 {
     if (std::isnan(low) || std::isnan(high))
         return false;
-    const double limit = INT_MAX / 2;
+    const double limit = INT_MAX;
     first = static_cast<int>(std::clamp(std::floor(low + 0.5), -limit, limit));
     last = static_cast<int>(std::clamp(std::ceil(high + 0.5) - 1, -limit, limit));
     return true;

@@ -127,6 +127,7 @@ int CPicture::Load(const std::string& fileName)
     m_fileName = fileName;
     m_tooLarge = false;
     m_unshowable.clear();
+    m_decodeError.clear();
     int format = CXIMAGE_FORMAT_UNKNOWN;
     const int type = ::GetPictureType(fileName, &format);
     if (type == PICTURE_NONE)
@@ -144,6 +145,8 @@ int CPicture::Load(const std::string& fileName)
             m_tooLarge = image->LastErrorIsTooLarge();
             if (image->LastErrorIsUnshowable())
                 m_unshowable = image->GetLastError();
+            if (!m_tooLarge && PathExists(path))
+                m_decodeError = image->GetLastError();
         }
     } else {
         auto metafile = std::make_unique<CMetafilePicture>();

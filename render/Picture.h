@@ -59,6 +59,10 @@ public:
     // Why the last Load failed when the file was read but its samples
     // cannot be shown (CxImage::LastErrorIsUnshowable); else empty.
     const std::string& GetUnshowableReason() const { return m_unshowable; }
+    // Why the last Load failed when the file is there but did not decode
+    // (the decoder's words, the unshowable reason included); empty when the
+    // file is missing or the picture too large.
+    const std::string& GetDecodeError() const { return m_decodeError; }
     void Release();
 
     Kind GetKind() const { return m_kind; }
@@ -102,6 +106,7 @@ private:
     Kind m_kind = kEmpty;
     bool m_tooLarge = false;
     std::string m_unshowable;
+    std::string m_decodeError;
     int m_type = PICTURE_NONE;
     std::string m_fileName;
     std::unique_ptr<CxImage> m_image;

@@ -19,10 +19,12 @@ void CPictureCache::RemoveAll()
     m_memory = 0;
 }
 
-CPicture* CPictureCache::Get(const std::string& fileName, bool* tooLarge)
+CPicture* CPictureCache::Get(const std::string& fileName, bool* tooLarge, std::string* decodeError)
 {
     if (tooLarge)
         *tooLarge = false;
+    if (decodeError)
+        decodeError->clear();
     for (auto it = m_pictures.begin(); it != m_pictures.end(); ++it)
         if (EqualsNoCase1257((*it)->GetFileName(), fileName)) {
             if (it != m_pictures.begin())
@@ -38,6 +40,8 @@ CPicture* CPictureCache::Get(const std::string& fileName, bool* tooLarge)
         if (stamped && failed->stamp == stamp) {
             if (tooLarge)
                 *tooLarge = failed->tooLarge;
+            if (decodeError)
+                *decodeError = failed->decodeError;
             return nullptr;
         }
         m_failures.erase(failed);
@@ -47,9 +51,11 @@ CPicture* CPictureCache::Get(const std::string& fileName, bool* tooLarge)
     if (!picture->Load(fileName)) {
         if (tooLarge)
             *tooLarge = picture->WasTooLarge();
+        if (decodeError)
+            *decodeError = picture->GetDecodeError();
         // A file that is not there fails at no cost, and may come.
         if (stamped) {
-            m_failures.push_front({fileName, stamp, picture->WasTooLarge()});
+            m_failures.push_front({fileName, stamp, picture->WasTooLarge(), picture->GetDecodeError()});
             if (m_failures.size() > kMaxFailures)
                 m_failures.pop_back();
         }

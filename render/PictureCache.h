@@ -25,9 +25,10 @@ public:
 
     // The picture of the file, loaded when not cached; null when it does
     // not load, and then *tooLarge, when given, tells whether it was
-    // refused for its size (CXIMAGE_MAX_MEMORY). Valid until the next Get
-    // unless locked.
-    CPicture* Get(const std::string& fileName, bool* tooLarge = nullptr);
+    // refused for its size (CXIMAGE_MAX_MEMORY) and *decodeError why a file
+    // that is there did not decode (CPicture::GetDecodeError). Valid until
+    // the next Get unless locked.
+    CPicture* Get(const std::string& fileName, bool* tooLarge = nullptr, std::string* decodeError = nullptr);
     // Deletes every picture, locked or not, and forgets the failures.
     void RemoveAll();
 
@@ -41,6 +42,7 @@ private:
         std::string fileName;
         FileStamp stamp;
         bool tooLarge = false;
+        std::string decodeError;
     };
     // The failures remembered, the most recent first.
     static constexpr std::size_t kMaxFailures = 32;

@@ -114,6 +114,7 @@ bool CxImageTIF::ReadRgba(TIFF* tif, const Page& p)
         SetLastError("No space for raster buffer");
         return false;
     }
+    const CTileBufferLoan loan(tif, p.tiff);
     if (!TIFFReadRGBAImageOriented(tif, width, height, raster.get(), p.tiff.RgbaReaderOrientation(), 1)) {
         SetLastError(kCorrupted);
         return false;

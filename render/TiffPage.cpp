@@ -1,10 +1,13 @@
 #include "render/TiffPage.h"
 
+#include "render/XImage.h"
+
 #include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -218,6 +221,34 @@ std::uint8_t CTiffPage::IndexAt(const std::uint8_t* line, std::size_t x) const
     return Level(value, bits);
 }
 
+void CTiffPage::PutPixels(const std::uint8_t* line, std::size_t first, std::size_t count, const std::uint32_t* table,
+                          std::uint32_t (*colourWord)(RGBQUAD), std::uint32_t* out) const
+{
+    const std::size_t step = std::size_t(lineSamples);
+    const bool grey = photometric != PHOTOMETRIC_PALETTE;
+    // As IndexAt, for 8 and 16 bits of grey or palette indices: the
+    // sample's top byte, a signed grey sample's sign turned.
+    if (!colour && bits == 8) {
+        const unsigned flip = signedSamples && grey ? 0x80 : 0;
+        const std::uint8_t* sample = line + first * step;
+        for (std::size_t i = 0; i < count; ++i, sample += step)
+            out[i] = table[*sample ^ flip];
+        return;
+    }
+    if (!colour && bits == 16) {
+        const unsigned flip = signedSamples && grey ? 0x8000 : 0;
+        const std::uint8_t* sample = line + 2 * first * step;
+        for (std::size_t i = 0; i < count; ++i, sample += 2 * step) {
+            std::uint16_t v;
+            std::memcpy(&v, sample, 2);
+            out[i] = table[(v ^ flip) >> 8];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = colour ? colourWord(ColourAt(line, first + i)) : table[IndexAt(line, first + i)];
+}
+
 RGBQUAD CTiffPage::ColourAt(const std::uint8_t* line, std::size_t x) const
 {
     const std::size_t first = x * std::size_t(lineSamples);
@@ -227,4 +258,29 @@ RGBQUAD CTiffPage::ColourAt(const std::uint8_t* line, std::size_t x) const
     if (photometric == PHOTOMETRIC_RGB)
         return RGBQUAD{c[2], c[1], c[0], 0};
     return LabToRgb(c[0], static_cast<std::int8_t>(c[1]), static_cast<std::int8_t>(c[2]));
+}
+
+CTileBufferLoan::CTileBufferLoan(TIFF* tif, const CTiffPage& page)
+{
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    const tmsize_t tileBytes = TIFFIsTiled(tif) ? TIFFTileSize(tif) : 0;
+    // A tile larger than a picture may be is not read anyway.
+    if (!page.rgba || compression != COMPRESSION_NONE || tileBytes <= 0 ||
+        std::uint64_t(tileBytes) > CXIMAGE_MAX_MEMORY)
+        return;
+    try {
+        m_buffer.assign(static_cast<std::size_t>(tileBytes), 0);
+    } catch (const std::bad_alloc&) {
+        return; // the reader then fails as it did
+    }
+    if (TIFFReadBufferSetup(tif, m_buffer.data(), tileBytes))
+        m_tif = tif;
+}
+
+CTileBufferLoan::~CTileBufferLoan()
+{
+    // The library goes on with a buffer of its own.
+    if (m_tif)
+        TIFFReadBufferSetup(m_tif, nullptr, static_cast<tmsize_t>(m_buffer.size()));
 }

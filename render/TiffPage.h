@@ -86,4 +86,26 @@ struct CTiffPage {
     // or its colour on colour pages.
     std::uint8_t IndexAt(const std::uint8_t* line, std::size_t x) const;
     RGBQUAD ColourAt(const std::uint8_t* line, std::size_t x) const;
+    // Pixels first .. first + count - 1 of a decoded line (or of a tile's
+    // line) as the words of 'table' their indices give, or as 'colour'
+    // makes their colours. The sample format is looked at once for the run.
+    void PutPixels(const std::uint8_t* line, std::size_t first, std::size_t count, const std::uint32_t* table,
+                   std::uint32_t (*colourWord)(RGBQUAD), std::uint32_t* out) const;
+};
+
+// libtiff's RGBA reader takes an uncompressed tile only while the
+// library's raw buffer is exactly one tile long, and the buffers the
+// library makes itself are whole KiB: on a file it has not mapped into
+// memory (none here), tiles of other sizes (16 x 16 RGB) were refused as
+// damaged. While this lives, the buffer of such a page is one tile long.
+class CTileBufferLoan {
+public:
+    CTileBufferLoan(tiff* tif, const CTiffPage& page);
+    ~CTileBufferLoan();
+    CTileBufferLoan(const CTileBufferLoan&) = delete;
+    CTileBufferLoan& operator=(const CTileBufferLoan&) = delete;
+
+private:
+    tiff* m_tif = nullptr;
+    std::vector<std::uint8_t> m_buffer;
 };

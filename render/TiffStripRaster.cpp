@@ -182,7 +182,8 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
             Close();
             return false;
         }
-        m_palette = m_page.Palette(m_tif);
+        for (const RGBQUAD& entry : m_page.Palette(m_tif))
+            m_colours.push_back(Abgr(entry));
     }
     m_shown = m_page.Orientation();
     m_width = static_cast<int>(m_shown.ShownWidth());
@@ -191,6 +192,7 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(m_tif, TIFFTAG_COMPRESSION, &compression);
     m_rowsSeekable = compression == COMPRESSION_NONE;
+    m_tileBuffer.emplace(m_tif, m_page);
     // Without the tag the library answers 2^32 - 1 rows: one strip of the whole picture.
     std::uint32_t stripRows = m_page.rowsPerStrip;
     if (m_tiled && !TIFFGetField(m_tif, TIFFTAG_TILELENGTH, &stripRows))
@@ -207,7 +209,10 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
         Close();
         return false;
     }
-    const std::uint64_t rowBytes = std::uint64_t(width) * 4;
+    // A band's rows take four bytes a pixel, or as decoded when more.
+    std::uint64_t rowBytes = std::uint64_t(width) * 4;
+    if (!m_page.rgba)
+        rowBytes = std::max(rowBytes, static_cast<std::uint64_t>(TIFFScanlineSize64(m_tif)));
     m_bandRows = static_cast<int>(
         std::clamp<std::uint64_t>(kMaxBandBytes / rowBytes, 1, static_cast<std::uint64_t>(m_stripRows)));
     ReadWorldFile(fileName);
@@ -216,6 +221,7 @@ bool CTiffStripRaster::OpenTiff(const std::string& fileName)
 
 void CTiffStripRaster::Close()
 {
+    m_tileBuffer.reset();
     if (m_tif)
         TIFFClose(m_tif);
     m_tif = nullptr;
@@ -223,8 +229,14 @@ void CTiffStripRaster::Close()
     m_stream = nullptr;
     m_page = CTiffPage();
     m_shown = CTiffOrientation();
-    m_palette.clear();
+    m_colours.clear();
     m_line = std::vector<std::uint8_t>();
+    m_raw = std::vector<std::uint8_t>();
+    m_rawLineBytes = m_tileRowBytes = 0;
+    m_tileWidth = m_rawLeft = 0;
+    m_rowColours = std::vector<std::uint32_t>();
+    m_rowConverted = -1;
+    m_rowsConverted = 0;
     m_band = std::vector<std::uint32_t>();
     m_bandStart = -1;
     m_bandLeft = m_bandWidth = 0;
@@ -241,7 +253,8 @@ const std::uint32_t* CTiffStripRaster::StoredRow(TIFFRGBAImage* rgba, int row, i
     const int start = stripStart + (row - stripStart) / m_bandRows * m_bandRows;
     if (start != m_bandStart || left != m_bandLeft || width != m_bandWidth) {
         m_bandStart = -1;
-        if (!Reserve(m_band, std::uint64_t(m_bandRows) * std::uint64_t(width)))
+        m_rowConverted = -1;
+        if (rgba && !Reserve(m_band, std::uint64_t(m_bandRows) * std::uint64_t(width)))
             return nullptr;
         // The last strip of a picture near the largest height ends past int.
         const int count = static_cast<int>(std::min<std::int64_t>(
@@ -253,13 +266,15 @@ const std::uint32_t* CTiffStripRaster::StoredRow(TIFFRGBAImage* rgba, int row, i
         m_bandLeft = left;
         m_bandWidth = width;
     }
+    if (!rgba)
+        return ConvertedRow(row);
     return m_band.data() + static_cast<std::size_t>(row - m_bandStart) * static_cast<std::size_t>(width);
 }
 
 bool CTiffStripRaster::ReadBand(TIFFRGBAImage* rgba, int start, int count, int left, int width)
 {
     if (!rgba)
-        return m_tiled ? ReadTiles(start, count, left, width) : ReadLines(start, count, left, width);
+        return m_tiled ? ReadTiles(start, count, left, width) : ReadLines(start, count);
     rgba->row_offset = start;
     rgba->col_offset = left;
     if (!TIFFRGBAImageGet(rgba, m_band.data(), static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(count))) {
@@ -269,10 +284,13 @@ bool CTiffStripRaster::ReadBand(TIFFRGBAImage* rgba, int start, int count, int l
     return true;
 }
 
-bool CTiffStripRaster::ReadLines(int start, int count, int left, int width)
+bool CTiffStripRaster::ReadLines(int start, int count)
 {
-    if (!Reserve(m_line, static_cast<std::uint64_t>(TIFFScanlineSize64(m_tif))))
+    const auto lineBytes = static_cast<std::uint64_t>(TIFFScanlineSize64(m_tif));
+    if (!Reserve(m_line, lineBytes) || !Reserve(m_raw, lineBytes * std::uint64_t(count)))
         return false;
+    m_rawLineBytes = lineBytes;
+    m_tileWidth = m_rawLeft = 0;
     // A compressed strip is decoded from its first row on: a band that
     // starts inside one is reached through the rows before it, from where
     // the last read stopped when that is on the way.
@@ -284,16 +302,11 @@ bool CTiffStripRaster::ReadLines(int start, int count, int left, int width)
                                                                                        : stripStart;
     }
     for (int r = first - start; r < count; ++r) {
-        if (TIFFReadScanline(m_tif, m_line.data(), static_cast<std::uint32_t>(start + r), 0) < 0) {
+        std::uint8_t* line = r < 0 ? m_line.data() : m_raw.data() + std::uint64_t(r) * lineBytes;
+        if (TIFFReadScanline(m_tif, line, static_cast<std::uint32_t>(start + r), 0) < 0) {
             AppMessageBox(kReadFailed);
             return false;
         }
-        if (r < 0)
-            continue;
-        std::uint32_t* out = m_band.data() + std::size_t(r) * std::size_t(width);
-        for (int i = 0; i < width; ++i)
-            out[i] = m_page.colour ? Abgr(m_page.ColourAt(m_line.data(), std::size_t(left + i)))
-                                   : Abgr(m_palette[m_page.IndexAt(m_line.data(), std::size_t(left + i))]);
     }
     return true;
 }
@@ -312,29 +325,52 @@ bool CTiffStripRaster::ReadTiles(int start, int count, int left, int width)
         AppMessageBox(kReadFailed);
         return false;
     }
-    if (!Reserve(m_line, tileBytes))
-        return false;
     const std::uint32_t top = std::uint32_t(start) - std::uint32_t(start) % tileLength;
     const std::uint32_t right = std::uint32_t(left) + std::uint32_t(width);
-    for (std::uint32_t tileLeft = std::uint32_t(left) - std::uint32_t(left) % tileWidth; tileLeft < right;
-         tileLeft += tileWidth) {
+    const std::uint32_t firstLeft = std::uint32_t(left) - std::uint32_t(left) % tileWidth;
+    const std::uint64_t across = (std::uint64_t(right) - firstLeft + tileWidth - 1) / tileWidth;
+    if (!Reserve(m_line, tileBytes) || !Reserve(m_raw, across * rowBytes * std::uint64_t(count)))
+        return false;
+    m_rawLineBytes = across * rowBytes;
+    m_tileRowBytes = rowBytes;
+    m_tileWidth = tileWidth;
+    m_rawLeft = firstLeft;
+    for (std::uint64_t k = 0; k < across; ++k) {
         // What a damaged tile leaves unwritten stays blank, not old pixels.
         std::memset(m_line.data(), 0, static_cast<std::size_t>(tileBytes));
-        if (TIFFReadTile(m_tif, m_line.data(), tileLeft, top, 0, 0) < 0) {
+        if (TIFFReadTile(m_tif, m_line.data(), static_cast<std::uint32_t>(firstLeft + k * tileWidth), top, 0, 0) < 0) {
             AppMessageBox(kReadFailed);
             return false;
         }
-        const std::uint32_t from = std::max(tileLeft, std::uint32_t(left));
-        const auto to = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t(tileLeft) + tileWidth, right));
-        for (int r = 0; r < count; ++r) {
-            const std::uint8_t* line = m_line.data() + (std::uint32_t(start + r) - top) * rowBytes;
-            std::uint32_t* out = m_band.data() + std::size_t(r) * std::size_t(width);
-            for (std::uint32_t c = from; c < to; ++c)
-                out[c - std::uint32_t(left)] = m_page.colour ? Abgr(m_page.ColourAt(line, c - tileLeft))
-                                                             : Abgr(m_palette[m_page.IndexAt(line, c - tileLeft)]);
-        }
+        for (int r = 0; r < count; ++r)
+            std::memcpy(m_raw.data() + std::uint64_t(r) * m_rawLineBytes + k * rowBytes,
+                        m_line.data() + (std::uint32_t(start + r) - top) * rowBytes, static_cast<std::size_t>(rowBytes));
     }
     return true;
+}
+
+const std::uint32_t* CTiffStripRaster::ConvertedRow(int row)
+{
+    if (row == m_rowConverted)
+        return m_rowColours.data();
+    if (!Reserve(m_rowColours, std::uint64_t(m_bandWidth)))
+        return nullptr;
+    const std::uint8_t* line = m_raw.data() + std::uint64_t(row - m_bandStart) * m_rawLineBytes;
+    const auto left = std::uint32_t(m_bandLeft), right = left + std::uint32_t(m_bandWidth);
+    if (m_tileWidth == 0) {
+        m_page.PutPixels(line, left, std::size_t(m_bandWidth), m_colours.data(), Abgr, m_rowColours.data());
+    } else {
+        // The tiles side by side, each from its own first column.
+        for (std::uint64_t tileLeft = m_rawLeft; tileLeft < right; tileLeft += m_tileWidth, line += m_tileRowBytes) {
+            const std::uint64_t from = std::max<std::uint64_t>(tileLeft, left);
+            const std::uint64_t to = std::min<std::uint64_t>(tileLeft + m_tileWidth, right);
+            m_page.PutPixels(line, static_cast<std::size_t>(from - tileLeft), static_cast<std::size_t>(to - from),
+                             m_colours.data(), Abgr, m_rowColours.data() + (from - left));
+        }
+    }
+    m_rowConverted = row;
+    ++m_rowsConverted;
+    return m_rowColours.data();
 }
 
 const std::uint32_t* CTiffStripRaster::ShownRow(TIFFRGBAImage* rgba, const CRect& source, const std::vector<int>& rows,

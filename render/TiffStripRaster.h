@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ public:
     int GetBandRows() const { return m_bandRows; }
     // Bands read from the file since it was opened.
     int GetBandsRead() const { return m_bandsRead; }
+    // Rows of a page read by decoded lines turned into colours since then.
+    std::int64_t GetRowsConverted() const { return m_rowsConverted; }
 
 private:
     bool OpenTiff(const std::string& fileName);
@@ -51,8 +54,11 @@ private:
     // when its band cannot be had.
     const std::uint32_t* StoredRow(_TIFFRGBAImage* rgba, int row, int left, int width);
     bool ReadBand(_TIFFRGBAImage* rgba, int start, int count, int left, int width);
-    bool ReadLines(int start, int count, int left, int width);
+    // Pages read by decoded lines keep a band's lines as decoded, and
+    // turn into colours only the rows the drawing asks for.
+    bool ReadLines(int start, int count);
     bool ReadTiles(int start, int count, int left, int width);
+    const std::uint32_t* ConvertedRow(int row);
     // The source columns of shown row 'row' as ABGR words; null, with the
     // message shown, when they cannot be had. The rows of a turned page are
     // stored columns: they are gathered for several of the rows the drawing
@@ -64,10 +70,23 @@ private:
     CxStream* m_stream = nullptr;
     tiff* m_tif = nullptr;
     CTiffPage m_page;
+    std::optional<CTileBufferLoan> m_tileBuffer;
     CTiffOrientation m_shown;
-    // Pages read by decoded lines: their colour table, and the line read.
-    std::vector<RGBQUAD> m_palette;
+    // Pages read by decoded lines: their colour table as ABGR words, and
+    // the line (or tile) read.
+    std::vector<std::uint32_t> m_colours;
     std::vector<std::uint8_t> m_line;
+    // Their band's rows as decoded: a strip's lines, or the band's lines
+    // of the tiles across, each tile's part m_tileRowBytes long, the
+    // first tile's from column m_rawLeft on. One row turned into colours.
+    std::vector<std::uint8_t> m_raw;
+    std::uint64_t m_rawLineBytes = 0;
+    std::uint64_t m_tileRowBytes = 0;
+    std::uint32_t m_tileWidth = 0;
+    std::uint32_t m_rawLeft = 0;
+    std::vector<std::uint32_t> m_rowColours;
+    int m_rowConverted = -1;
+    std::int64_t m_rowsConverted = 0;
     bool m_tiled = false;
     // Rows of a strip can be read in any order (no compression).
     bool m_rowsSeekable = true;

@@ -38,7 +38,7 @@ bool CheckTypedValue(const CDbfTable& table, int field, std::string_view text)
 {
     const char type = table.GetFieldType(field);
     if (type != 'N' && type != 'F')
-        return true;
+        return table.CanStoreText(field, text);
     text = Trimmed(text);
     if (text.empty())
         return true;

@@ -9,7 +9,8 @@ class CDbfTable;
 // Number fields (N, F) take a number, blanks around it allowed and the
 // point as decimal sign, that fits the field, and a whole one when an N
 // field has no decimals ("3.0" is 3); an empty value is let through as
-// before. Other fields take any text. False after one message:
+// before. Other fields take any text that the file's code page holds
+// (CDbfTable::CanStoreText). False after one message:
 // "Įveskite skaičių." for text that is no number, "Įveskite sveikąjį
 // skaičių." for anything but a whole number in an N field without
 // decimals, "Reikšmė "%1" netelpa lauke "%2"." for a number the field

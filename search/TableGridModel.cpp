@@ -4,9 +4,13 @@
 #include "core/DbfTable.h"
 #include "platform/Codepage.h"
 #include "platform/QtText.h"
+#include "platform/UserServices.h"
 #include "search/TableDoc.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace {
@@ -231,6 +235,57 @@ void CTableGridModel::fetchMore(const QModelIndex& parent)
     AddNewRows();
 }
 
+namespace {
+
+// The progress of a sort of many rows: reading the values, then the
+// comparisons, each half of the bar. Small sorts show nothing.
+class CSortProgress {
+public:
+    struct CCancelled {};
+    static constexpr size_t kShownFrom = 50000;
+
+    explicit CSortProgress(size_t rows) : m_rows(rows)
+    {
+        if (rows < kShownFrom)
+            return;
+        m_window = UserServices().CreateProgress(0);
+        if (!m_window)
+            return;
+        m_window->SetRange(0, static_cast<int>(std::min<size_t>(2 * rows, INT_MAX)));
+        m_window->SetPos(0);
+        // A stable sort compares about n log2 n times.
+        m_comparisons = std::max(1.0, static_cast<double>(rows) * std::log2(static_cast<double>(rows)));
+    }
+    // After read of the rows' values: true when the user cancelled.
+    bool Cancelled(size_t read)
+    {
+        if (!m_window || read % 4096 != 0)
+            return false;
+        m_window->SetPos(Position(read));
+        return m_window->CheckCancel();
+    }
+    // One comparison more; a cancel throws CCancelled out of the sort.
+    void Compared()
+    {
+        if (!m_window || ++m_compared % 65536 != 0)
+            return;
+        const double share = std::min(1.0, static_cast<double>(m_compared) / m_comparisons);
+        m_window->SetPos(Position(m_rows + static_cast<size_t>(share * static_cast<double>(m_rows))));
+        if (m_window->CheckCancel())
+            throw CCancelled{};
+    }
+
+private:
+    static int Position(size_t at) { return static_cast<int>(std::min<size_t>(at, INT_MAX)); }
+
+    size_t m_rows;
+    std::unique_ptr<IProgress> m_window;
+    double m_comparisons = 1;
+    size_t m_compared = 0;
+};
+
+} // namespace
+
 void CTableGridModel::SortByColumn(int column)
 {
     const int field = FieldOfColumn(column);
@@ -238,12 +293,13 @@ void CTableGridModel::SortByColumn(int column)
     if (field < 0 || !table)
         return;
     FetchAll();
-    m_ascending = field == m_sortField ? !m_ascending : true;
-    m_sortField = field;
+    const bool ascending = field == m_sortField ? !m_ascending : true;
     const bool numeric = IsNumericType(table->GetFieldType(field));
 
     // Each row's value, reading the records in file order.
     const size_t count = m_rows.size();
+    // Seconds on a big table: the window shows how far, and a cancel leaves the rows as they were.
+    CSortProgress progress(count);
     std::vector<std::pair<int, int>> byRecord; // record, row
     byRecord.reserve(count);
     for (size_t row = 0; row < count; ++row)
@@ -252,7 +308,10 @@ void CTableGridModel::SortByColumn(int column)
     std::sort(byRecord.begin(), byRecord.end());
     std::vector<double> numbers(numeric ? count : 0);
     std::vector<std::string> texts(numeric ? 0 : count);
+    size_t read = 0;
     for (const auto& [record, row] : byRecord) {
+        if (progress.Cancelled(read++))
+            return;
         if (!table->ReadRecordAhead(record))
             continue;
         if (numeric)
@@ -268,14 +327,21 @@ void CTableGridModel::SortByColumn(int column)
     std::vector<int> order(count);
     std::iota(order.begin(), order.end(), 0);
     const auto less = [&](int a, int b) {
+        progress.Compared();
         if (numeric)
             return numbers[static_cast<size_t>(a)] < numbers[static_cast<size_t>(b)];
         return texts[static_cast<size_t>(a)] < texts[static_cast<size_t>(b)];
     };
-    if (m_ascending)
-        std::stable_sort(order.begin(), order.end(), less);
-    else
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+    try {
+        if (ascending)
+            std::stable_sort(order.begin(), order.end(), less);
+        else
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+    } catch (const CSortProgress::CCancelled&) {
+        return;
+    }
+    m_ascending = ascending;
+    m_sortField = field;
     std::vector<int> newRowOf(count);
     for (size_t k = 0; k < count; ++k)
         newRowOf[static_cast<size_t>(order[k])] = static_cast<int>(k);

@@ -9,6 +9,7 @@
 #include "platform/Path.h"
 #include "platform/Process.h"
 #include "platform/Stream.h"
+#include "platform/Strings.h"
 #include "platform/UserServices.h"
 #include "shell/FieldText.h"
 
@@ -29,6 +30,7 @@ constexpr int kReadError = 1028;
 constexpr int kReadOnly = 1044;
 constexpr int kWriteError = 1045;
 constexpr int kAskRebuild = 2004;
+constexpr int kReplaceFailed = 1171;
 
 constexpr char kUnreadableRecords[] =
     "Nepavyko perskaityti įrašų: %d. Jų vietose įrašyti tušti įrašai, pažymėti kaip pašalinti.";
@@ -74,9 +76,11 @@ long MemoBlock(const DbfHandle& table, int index)
     return DbfIsBlank(table, index) ? 0 : DbfGetLong(table, index);
 }
 
-void ShowSystemError(int error)
+// A failed write said with its file and reason where the stream knows them.
+void ShowWriteError()
 {
-    AppMessageBox(SystemErrorText(error), MB_OK | MB_ICONERROR);
+    if (!ShowWriteFailure())
+        AppMessageBox(kWriteError);
 }
 
 } // namespace
@@ -203,18 +207,40 @@ std::vector<std::string> CTableStructure::RowTexts(const CStructureRow& row)
 
 // --------------------------------------------------------- the rebuild
 
+namespace {
+
+// A UTF-8 text cut to a narrower field: the bytes of the character the cut
+// split are blanked, so the field ends with a whole one.
+void KeepWholeCharacters(DbfHandle& newTable, int to, const DbfHandle& oldTable, int from)
+{
+    const std::string text = DbfGetString(oldTable, from);
+    const size_t width = static_cast<size_t>(newTable.fields[static_cast<size_t>(to)].length);
+    if (text.size() <= width)
+        return;
+    char* bytes = DbfFieldPtr(newTable, to);
+    std::fill(bytes + CodePageFitLength(TextCodePage::kUtf8, text, width), bytes + width, ' ');
+}
+
+} // namespace
+
 bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vector<CStructureRow>& rows,
                        int& unreadable)
 {
+    // The text is copied byte for byte, in whatever code page the table's
+    // ".cpg" names.
+    const bool utf8 = !oldTable.path.empty() && DbfCodePageBeside(oldTable.path) == TextCodePage::kUtf8;
     unreadable = 0;
     // One lock for the whole copy instead of one per record.
     if (!DbfLock(newTable)) {
-        AppMessageBox(kWriteError);
+        ShowWriteError();
         return false;
     }
     const auto fail = [&newTable](int message) {
         DbfUnlock(newTable);
-        AppMessageBox(message);
+        if (message == kWriteError)
+            ShowWriteError();
+        else
+            AppMessageBox(message);
         return false;
     };
     const int count = oldTable.RecordCount();
@@ -240,13 +266,15 @@ bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vect
                 // A number too wide for its new field is starred, not a failure.
                 if (!DbfCopyField(newTable, oldTable, to, from) && newTable.fields[i].type == 'M')
                     return fail(kWriteError);
+                if (utf8 && newTable.fields[i].type == 'C' && oldTable.fields[static_cast<size_t>(from)].type == 'C')
+                    KeepWholeCharacters(newTable, to, oldTable, from);
             }
         }
         if (!DbfWriteHere(newTable))
             return fail(kWriteError);
     }
     if (!DbfFlush(newTable) || !DbfUnlock(newTable)) {
-        AppMessageBox(kWriteError);
+        ShowWriteError();
         return false;
     }
     return true;
@@ -288,9 +316,11 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
     }
     fields.back().Set("", 0, 0, 0);
     const std::string newPath = MakeTildePath(path);
+    ClearWriteFailure();
     std::unique_ptr<DbfHandle> newTable = DbfCreate(newPath, fields.data());
     if (!newTable) {
-        AppMessageBoxArg(kCannotCreate, newPath);
+        if (!ShowWriteFailure())
+            AppMessageBoxArg(kCannotCreate, newPath);
         return false;
     }
     const std::string newMemoPath = newTable->memo ? newTable->memo->path : std::string();
@@ -326,7 +356,9 @@ bool RebuildTable(const std::string& path, const std::vector<CStructureRow>& row
         replacement.Remove(memoPath, memoBackup);
     if (!replacement.Commit()) {
         if (!replacement.FailureTold())
-            ShowSystemError(replacement.GetFailedError());
+            AppMessageBox(LoadStringArgs(kReplaceFailed, replacement.GetFailedPath(),
+                                         SystemErrorText(replacement.GetFailedError())),
+                          MB_OK | MB_ICONERROR);
         return false;
     }
     if (unreadable > 0)

@@ -71,6 +71,19 @@ int MapExportLayout(int type)
     return IsMetafileExport(type) ? kMetafileExportLayout : kPictureExportLayout;
 }
 
+int MapExportTypeOfName(const std::string& path)
+{
+    std::string extension = GetPathExtension(GetPathFileName(path));
+    if (EqualsNoCase1257(extension, "jpeg"))
+        extension = "jpg";
+    else if (EqualsNoCase1257(extension, "tiff"))
+        extension = "tif";
+    for (int type = kExportBmp; type <= kExportTiff; ++type)
+        if (EqualsNoCase1257(extension, kExtensions[type - 1]))
+            return type;
+    return 0;
+}
+
 std::string WithExportExtension(const std::string& path, int type)
 {
     const char* extension = MapExportExtension(type);
@@ -139,7 +152,7 @@ bool DrawViewToImage(CDrelView& view, CDibImage& image, const CRenderOptions& op
     dc.CreateCompatibleDC(nullptr);
     const CBitmap previous = dc.SelectObject(*bitmap);
     dc.FillSolidRect(CRect(0, 0, size.cx, size.cy), kBackground);
-    view.DrawToDC(dc, options.extent, options.scale, options.dpi);
+    view.DrawToDC(dc, options.extent, options.scale, options.dpi, &size);
     dc.SelectObject(previous);
     return true;
 }
@@ -204,6 +217,10 @@ void ExportMap(CDrelView& view, const CMapExportPrompts& prompts)
     int type = MapExportFilterIndex();
     if (!prompts.askFile || !prompts.askFile(path, type))
         return;
+    // "town.png" typed under the filter the dialog kept from last time
+    // means a PNG picture, not "town.bmp".
+    if (const int typed = MapExportTypeOfName(path))
+        type = typed;
     if (!MapExportExtension(type))
         type = kExportBmp;
     MapExportFilterIndex() = type;

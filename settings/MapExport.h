@@ -32,6 +32,8 @@ inline constexpr int kPictureExportLayout = 359;
 inline constexpr int kMetafileExportLayout = 30802;
 // The layout of the settings dialog for the type.
 int MapExportLayout(int type);
+// The type whose extension the file name has ("jpeg" and "tiff" too); 0 for none.
+int MapExportTypeOfName(const std::string& path);
 // The name with its extension (in the file name, not a folder) made the type's.
 std::string WithExportExtension(const std::string& path, int type);
 

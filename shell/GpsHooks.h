@@ -17,6 +17,8 @@ public:
     virtual void ShowStatusWindow(bool show) {}
     // GPS start ends a running track replay.
     virtual void CloseTrackReplay() {}
+    // The port of a GPS start opened: its fixes make a trail of their own.
+    virtual void BeginTrail() {}
     // Terminal text of the port (the message's wParam) waits to be shown.
     virtual void ShowTerminalText(uintptr_t port) {}
     // Timer 3 of the main window, while GPS emulation runs.

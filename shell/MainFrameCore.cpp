@@ -126,6 +126,8 @@ void CMainFrameCore::StartGps()
     UnsetFix();
     if (!port->Open(m_window, WM_GPS_NEW_FIX))
         return;
+    // The last fix of the session before is no start of this one's road.
+    GpsHooks().BeginTrail();
     // Until the receiver sends one there is no fix: the status window must
     // not go on showing the last one it had, a replayed one say.
     GpsHooks().ShowFixInStatusWindow(m_fix);

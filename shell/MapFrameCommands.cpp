@@ -9,6 +9,7 @@
 #include "mapdoc/DocumentObserver.h"
 #include "mapdoc/DrelDoc.h"
 #include "mapdoc/DrelView.h"
+#include "mapdoc/EditedLayer.h"
 #include "mapdoc/ExtensionHooks.h"
 #include "mapdoc/MapTool.h"
 #include "mapdoc/ResultFiles.h"
@@ -20,6 +21,9 @@
 #include "platform/UserServices.h"
 #include "shell/LayerClipboard.h"
 #include "shell/MapToolCommands.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -78,6 +82,7 @@ enum MapFrameMessage : int {
     kNoLayerSelected = 1022,
     kCloseAttributeTable = 1087,
     kLayerFilesNotCreated = 1088,
+    kLayerBeingEdited = 1160,
 };
 
 constexpr char kTooManyPlaces[] = "Saugomų vietų skaičius neturi viršyti 100.";
@@ -107,6 +112,24 @@ constexpr int kExtensionOnly[] = {30162, 30179, kCmdTrackLength, 30246, 30248, 3
 bool IsGroup(const CLayer* entry)
 {
     return entry && entry->HasFlag(CLayer::kGroup);
+}
+
+// Packing gives the file's objects other records: no tool of an open map
+// may hold records of the file then. An edit is offered for saving first
+// (2003), as removing the layer does, and a selection goes with its tool;
+// an edit that stays refuses the pack (1160).
+bool ToolsLetGoOf(const CLayer& layer, CDrelDoc& document)
+{
+    IDocumentHost& host = DocumentHost();
+    const std::vector<EditedLayer::CFileEntry> ofTheFile = EditedLayer::EntriesOfFile(layer, document);
+    for (const EditedLayer::CFileEntry& entry : ofTheFile)
+        if (host.IsLayerBeingEdited(entry.layer) && !host.LeaveLayerEdits(entry.layer))
+            break;
+    if (std::none_of(ofTheFile.begin(), ofTheFile.end(),
+                     [&host](const EditedLayer::CFileEntry& entry) { return host.IsLayerBeingEdited(entry.layer); }))
+        return true;
+    AppMessageBoxArg(kLayerBeingEdited, layer.GetName(), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 constexpr int kStreetInfoTool = 12;
@@ -227,8 +250,12 @@ void CMapFrameCommands::Install(CCommandTable& c)
             return;
         }
         CDrelDoc& document = m_frame.GetMapDocument();
+        if (!ToolsLetGoOf(*layer, document))
+            return;
+        // Every map of the file draws it anew, and no tool keeps a record
+        // that the pack gave to another object.
         if (layer->Pack())
-            document.UpdateAllViews(MakeHint(document.FindLayerIndex(layer), kHintRedraw));
+            EditedLayer::ShowStoredObjects(*layer, document);
     });
     c.OnUpdate(kCmdPack, [this](CCommandState& state) {
         const CLayer* layer = m_frame.GetActiveLayer();

@@ -30,11 +30,12 @@ std::vector<std::string> Entries(const Texts& texts)
     return entries;
 }
 
-std::vector<std::string> PortEntries()
+// A device the system has is named beside its port, so the user finds the receiver.
+std::vector<std::string> PortEntries(const std::vector<SerialPortEntry>& ports)
 {
     std::vector<std::string> entries{"<None>"};
-    for (int n = 1; n < kPortEntries; ++n)
-        entries.push_back(FormatC("COM%d", n));
+    for (const SerialPortEntry& entry : ports)
+        entries.push_back(FormatC("COM%d", entry.port) + (entry.present ? "  " + entry.device : std::string()));
     return entries;
 }
 
@@ -56,9 +57,11 @@ std::vector<std::string> ByteSizeEntries()
 
 } // namespace
 
-CPortParamsDlg::CPortParamsDlg(int port, const SerialLineSettings& line, QWidget* parent)
-    : CDialogBase(parent), m_port(port), m_line(line), m_choice(PortChoiceFromSettings(port, line))
+CPortParamsDlg::CPortParamsDlg(int port, const SerialLineSettings& line, QWidget* parent, const std::string& devRoot)
+    : CDialogBase(parent), m_port(port), m_line(line), m_ports(SerialPortEntries(devRoot)),
+      m_choice(PortChoiceFromSettings(port, line))
 {
+    m_choice.port = PortEntry(port);
     SetControlId(this, kDialogId);
     setWindowTitle(QString::fromUtf8("Porto parametrai"));
     struct Row {
@@ -67,7 +70,7 @@ CPortParamsDlg::CPortParamsDlg(int port, const SerialLineSettings& line, QWidget
         std::vector<std::string> entries;
     };
     const Row rows[] = {
-        {"&Portas:", kPort, PortEntries()},
+        {"&Portas:", kPort, PortEntries(m_ports)},
         {"Perdavimo &greitis:", kBaudRate, BaudRateEntries()},
         {"&Duomenų bitai:", kByteSize, ByteSizeEntries()},
         {"&Lygiškumas:", kParity, Entries(kParityTexts)},
@@ -92,13 +95,27 @@ CPortParamsDlg::CPortParamsDlg(int port, const SerialLineSettings& line, QWidget
     layout->addLayout(MakeOkCancelRow());
 }
 
+int CPortParamsDlg::PortEntry(int port) const
+{
+    if (port == 0)
+        return 0;
+    for (size_t i = 0; i < m_ports.size(); ++i)
+        if (m_ports[i].port == port)
+            return static_cast<int>(i) + 1;
+    return -1;
+}
+
 void CPortParamsDlg::ShowDevice(int entry)
 {
-    // A stored port beyond the list still names its device.
-    const int port = entry >= 0 ? entry : m_port;
     auto* device = FindControl<QLabel>(this, kDevice);
-    if (device)
-        device->setText(port > 0 ? ToQString(SerialDeviceName(port)) : QString());
+    if (!device)
+        return;
+    if (entry > 0 && entry <= static_cast<int>(m_ports.size()))
+        device->setText(ToQString(m_ports[static_cast<size_t>(entry) - 1].device));
+    else if (entry < 0 && m_port > 0) // a stored port beyond the list still names its device
+        device->setText(ToQString(SerialDeviceName(m_port)));
+    else
+        device->setText(QString());
 }
 
 void CPortParamsDlg::DoDataExchange(CDataExchange& dx)
@@ -113,7 +130,17 @@ void CPortParamsDlg::DoDataExchange(CDataExchange& dx)
         ShowDevice(m_choice.port);
         return;
     }
-    ApplyPortChoice(m_choice, m_port, m_line);
+    CPortChoice lines = m_choice;
+    lines.port = -1;
+    ApplyPortChoice(lines, m_port, m_line);
+    if (m_choice.port == 0) {
+        m_port = 0;
+    } else if (m_choice.port > 0 && m_choice.port <= static_cast<int>(m_ports.size())) {
+        // A device found by its name gets its port in the profile, where the open looks.
+        const SerialPortEntry& entry = m_ports[static_cast<size_t>(m_choice.port) - 1];
+        m_port = entry.port;
+        RememberSerialDevice(entry);
+    }
 }
 
 int ConfigureSerialPort(CSerialPort& port, QWidget* parent)

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "gps/GpsWindowRules.h"
+#include "platform/SerialDevice.h"
 #include "shell/widgets/DialogBase.h"
+
+#include <string>
+#include <vector>
 
 class CSerialPort;
 
 // The port parameters (201 "Porto parametrai"): the port 544, baud rate
 // 545, data bits 546, parity 547, stop bits 548 and flow control 550, and
-// beside the port the device its entry stands for (549). A stored value
+// beside the port the device its entry stands for (549). The ports are
+// COM1 to COM12 and the serial devices the system has, each named beside
+// its port; a device chosen gets its port in the profile. A stored value
 // no entry stands for selects none and is kept.
 class CPortParamsDlg : public CDialogBase {
 public:
@@ -22,7 +28,9 @@ public:
         kFlowControl = 550,
     };
 
-    CPortParamsDlg(int port, const SerialLineSettings& line, QWidget* parent = nullptr);
+    // The system's serial devices are looked for under devRoot.
+    CPortParamsDlg(int port, const SerialLineSettings& line, QWidget* parent = nullptr,
+                   const std::string& devRoot = "/dev");
 
     int GetPort() const { return m_port; }
     const SerialLineSettings& GetLineSettings() const { return m_line; }
@@ -32,9 +40,12 @@ protected:
 
 private:
     void ShowDevice(int entry);
+    // The list entry of the port; -1 for one the list does not offer.
+    int PortEntry(int port) const;
 
     int m_port;
     SerialLineSettings m_line;
+    std::vector<SerialPortEntry> m_ports; // the list's entries after "<None>"
     CPortChoice m_choice;
 };
 

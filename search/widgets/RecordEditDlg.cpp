@@ -259,7 +259,12 @@ void CRecordEditDlg::BuildRows()
         }
         row.edit = new QLineEdit(this);
         SetControlId(row.edit, id);
-        row.edit->setMaxLength(std::max(m_table->GetFieldLength(field), 1));
+        // A number box keeps all that is typed: cut to the field's width,
+        // "3.7" would be kept as "3." and saved as a whole number without
+        // a word; the check on OK refuses what the field cannot hold.
+        const char type = m_table->GetFieldType(field);
+        if (type != 'N' && type != 'F')
+            row.edit->setMaxLength(std::max(m_table->GetFieldLength(field), 1));
         std::string text;
         m_table->GetFieldString(field, text);
         row.edit->setText(ToQString(text));

@@ -338,6 +338,15 @@ void CTableView::CopyRows(bool selectedOnly)
     CopyTableRows(*m_model, rows, ColumnWidths());
 }
 
+QModelIndex CTableView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action == MoveEnd && m_model && m_model->canFetchMore({})) {
+        CWaitCursor wait;
+        m_model->FetchAll();
+    }
+    return CListViewEx::moveCursor(action, modifiers);
+}
+
 void CTableView::SelectAllRows()
 {
     if (!m_model)

@@ -52,6 +52,9 @@ public:
     CTextSearchDlg* GetTextSearchDialog() const { return m_textSearch; }
 
 protected:
+    // End and Ctrl+End go to the last record: the rows not read yet are
+    // read first, so the end of what was read is not taken for the table's.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 

@@ -38,6 +38,8 @@ CProgressDlg::CProgressDlg(int captionId, int defaultCaptionId, int templateId)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_captionId(captionId ? captionId : defaultCaptionId), m_templateId(templateId)
 {
+    m_showLater.setSingleShot(true);
+    connect(&m_showLater, &QTimer::timeout, this, [this] { ShowBars(); });
 }
 
 CProgressDlg::~CProgressDlg()
@@ -87,9 +89,9 @@ bool CProgressDlg::Create(QWidget* parent)
         return false;
     }
     setWindowTitle(ToQString(LoadString(m_captionId)));
-    QProgressBar* bar = Bar(kFirstBarId);
-    bar->setRange(m_lower, std::max(m_lower, m_upper));
-    bar->setValue(m_lower);
+    m_firstState.SetRange(m_lower, m_upper);
+    m_firstState.position = m_lower;
+    ShowBars();
     if (m_owner) {
         winId();
         if (m_owner->windowHandle())
@@ -125,30 +127,64 @@ QProgressBar* CProgressDlg::Bar(int id) const
     return FindControl<QProgressBar>(this, id);
 }
 
-void CProgressDlg::PumpMessages()
+void CProgressDlg::CBarState::SetRange(int low, int high)
 {
+    // A position outside the new range empties the bar, as the control does.
+    lower = low;
+    upper = std::max(low, high);
+    if (position < static_cast<long long>(lower) - 1 || position > upper)
+        position = static_cast<long long>(lower) - 1;
+}
+
+void CProgressDlg::CBarState::SetPos(long long at)
+{
+    // A position outside the range stops at its end, as the control does.
+    position = std::clamp<long long>(at, lower, upper);
+}
+
+void CProgressDlg::ShowBars()
+{
+    m_showLater.stop();
+    const auto show = [](QProgressBar* bar, const CBarState& state) {
+        if (!bar)
+            return;
+        bar->setRange(state.lower, state.upper);
+        if (state.position < state.lower)
+            bar->reset();
+        else
+            bar->setValue(static_cast<int>(state.position));
+    };
+    show(Bar(kFirstBarId), m_firstState);
+    show(Bar(kSecondBarId), m_secondState);
+}
+
+void CProgressDlg::ShowLater()
+{
+    if (m_showLater.isActive())
+        return;
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_nextTurn - std::chrono::steady_clock::now());
+    m_showLater.start(static_cast<int>(std::max<long long>(wait.count(), 0)));
+}
+
+void CProgressDlg::Progress()
+{
+    constexpr auto kTurn = std::chrono::milliseconds(100);
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_nextTurn) {
+        ShowLater();
+        return;
+    }
+    ShowBars();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void CProgressDlg::SetBarPos(QProgressBar* bar, long long position)
-{
-    // A position outside the range stops at its end, as the bar control does.
-    if (bar)
-        bar->setValue(static_cast<int>(std::clamp<long long>(position, bar->minimum(), bar->maximum())));
-}
-
-void CProgressDlg::StepBar(QProgressBar* bar, int step)
-{
-    if (bar)
-        SetBarPos(bar, std::max(bar->value(), bar->minimum()) + static_cast<long long>(step));
+    m_nextTurn = std::chrono::steady_clock::now() + kTurn;
 }
 
 void CProgressDlg::SetRange(int lower, int upper)
 {
     m_lower = lower;
     m_upper = upper;
-    if (QProgressBar* bar = Bar(kFirstBarId))
-        bar->setRange(lower, std::max(lower, upper));
+    m_firstState.SetRange(lower, upper);
+    ShowLater();
 }
 
 void CProgressDlg::SetStep(int step)
@@ -158,19 +194,19 @@ void CProgressDlg::SetStep(int step)
 
 void CProgressDlg::SetPos(int position)
 {
-    PumpMessages();
-    SetBarPos(Bar(kFirstBarId), position);
+    m_firstState.SetPos(position);
+    Progress();
 }
 
 void CProgressDlg::StepIt()
 {
-    PumpMessages();
-    StepBar(Bar(kFirstBarId), m_step);
+    m_firstState.Step(m_step);
+    Progress();
 }
 
 bool CProgressDlg::CheckCancel()
 {
-    PumpMessages();
+    Progress();
     const bool cancel = m_cancel;
     m_cancel = false;
     return cancel;
@@ -213,18 +249,18 @@ void CDoubleProgressDlg::SetText(const std::string& text)
 
 void CDoubleProgressDlg::CSecondBar::SetRange(int lower, int upper)
 {
-    if (QProgressBar* bar = m_owner.Bar(kSecondBarId))
-        bar->setRange(lower, std::max(lower, upper));
+    m_owner.m_secondState.SetRange(lower, upper);
+    m_owner.ShowLater();
 }
 
 void CDoubleProgressDlg::CSecondBar::SetPos(int position)
 {
-    PumpMessages();
-    SetBarPos(m_owner.Bar(kSecondBarId), position);
+    m_owner.m_secondState.SetPos(position);
+    m_owner.Progress();
 }
 
 void CDoubleProgressDlg::CSecondBar::StepIt()
 {
-    PumpMessages();
-    StepBar(m_owner.Bar(kSecondBarId), m_step);
+    m_owner.m_secondState.Step(m_step);
+    m_owner.Progress();
 }

@@ -4,7 +4,10 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 class QProgressBar;
@@ -17,6 +20,9 @@ class QProgressBar;
 // button, Escape and the close box ask to cancel, which the next
 // CheckCancel reports once; the window stays. Enter does nothing.
 // Ranges are full 32-bit integers.
+// The messages are let through, and the bars drawn, a few times a second
+// rather than at every call: a step costs what the work costs. What the
+// calls set in between shows at the next turn, or once the program waits.
 class CProgressDlg : public QDialog, public IProgress {
 public:
     // Captioned by the string id, 125 "Skaičiuojama..." for 0.
@@ -44,12 +50,25 @@ protected:
     // A window of another layout (template): the double window's.
     CProgressDlg(int captionId, int defaultCaptionId, int templateId);
 
-    // Lets the window messages that wait through.
-    static void PumpMessages();
+    // What a bar is to show, kept apart from the control between turns.
+    struct CBarState {
+        int lower = 0;
+        int upper = 100;
+        long long position = -1; // below lower: empty, as a bar reset
+        void SetRange(int low, int high);
+        void SetPos(long long at);
+        void Step(int step) { SetPos(std::max<long long>(position, lower) + step); }
+    };
+
+    // The turn of a progress call: when it is time, the bars show their
+    // state and the window messages that wait are let through.
+    void Progress();
+    // The bars take their state once the program waits, at the next turn's time.
+    void ShowLater();
     // A bar of the window; null before it is made.
     QProgressBar* Bar(int id) const;
-    static void SetBarPos(QProgressBar* bar, long long position);
-    static void StepBar(QProgressBar* bar, int step);
+    CBarState m_firstState;
+    CBarState m_secondState{0, 100, -1};
 
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
@@ -58,6 +77,8 @@ protected:
 private:
     bool MakeControls();
     void EnableOwner();
+    // The bars take their state.
+    void ShowBars();
 
     int m_captionId;
     int m_templateId;
@@ -68,6 +89,8 @@ private:
     QPointer<QWidget> m_owner;
     bool m_ownerDisabled = false;
     bool m_created = false;
+    std::chrono::steady_clock::time_point m_nextTurn{};
+    QTimer m_showLater; // the state set after the last turn, once the program waits
 };
 
 // The progress window of work in two levels (the buffer zones): the

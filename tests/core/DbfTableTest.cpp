@@ -508,6 +508,18 @@ protected:
         ASSERT_TRUE(table.WriteRecord());
     }
 
+    // The memo of the fifth record of a saved table of that many records.
+    static std::string SavedMemo(const std::string& path, int records)
+    {
+        CDbfTable copy;
+        std::string memo;
+        EXPECT_TRUE(copy.Open(path));
+        EXPECT_EQ(copy.GetRecordCount(), records);
+        EXPECT_TRUE(copy.GoToRecord(4));
+        EXPECT_TRUE(copy.GetMemo(copy.FindField("NOTE"), memo));
+        return memo;
+    }
+
     CTempDir dir;
     CDbfTable table;
     CScriptedUserServices services;
@@ -860,4 +872,72 @@ TEST(DbfTable, SeveralProgramsAppendingToOneTableKeepEveryRecordOnce)
     }
     for (int writer = 1; writer <= kWriters; ++writer)
         EXPECT_EQ(std::count(seen[writer].begin(), seen[writer].end(), 1), kEach) << writer;
+}
+
+TEST_F(DbfTableSaveAs, SavedOntoALinkTheMemoFileGoesBesideTheLinksTarget)
+{
+    // A link to a table of another folder, with its memo file or without one yet.
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists);
+        CTempDir links, store;
+        const std::string target = store.File("roads.dbf");
+        if (targetExists) {
+            ASSERT_TRUE(table.SaveAs(target, false, true));
+            ASSERT_TRUE(PathExists(store.File("roads.FPT")));
+        }
+        ASSERT_EQ(::symlink(ResolvePath(target).c_str(), ResolvePath(links.File("roads.dbf")).c_str()), 0);
+        ASSERT_TRUE(table.SaveAs(links.File("roads.dbf"), true, true));
+        EXPECT_TRUE(services.messages.empty());
+        EXPECT_EQ(FolderFiles(links.Path()), std::vector<std::string>{"roads.dbf"});
+        EXPECT_EQ(FolderFiles(store.Path()), (std::vector<std::string>{"roads.FPT", "roads.dbf"}));
+        // Read through its own name, each memo is there.
+        EXPECT_EQ(SavedMemo(target, 9), "memo of four");
+    }
+}
+
+// A table whose ".cpg" names a code page that lacks some code page 1257
+// characters: a value with one is refused before the record is stored, and
+// the engine writes no record that holds one.
+TEST(DbfTable, TextItsCodePageLacksIsNeverWritten)
+{
+    CTempDir dir;
+    const std::string path = dir.File("vardai.dbf");
+    {
+        CDbfTable table;
+        ASSERT_TRUE(CreateTable(table, path, {{"NAME", 'C', 10, 0}, {"N", 'N', 4, 0}}));
+        FillNumbered(table, 1);
+    }
+    const struct {
+        const char* cpg;
+        const char* refused; // code page 1257
+        const char* taken;
+        const char* stored; // as the file holds it
+    } cases[] = {
+        {"775", "\x80", "\xDE" "algiris", "\xCF" "algiris  "},
+        {"1251", "\xDE" "algiris", "Zalgiris", "Zalgiris  "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        WriteWholeFile(FindSiblingByExtension(path, "cpg"), c.cpg);
+        CScriptedUserServices services;
+        CDbfTable table;
+        ASSERT_TRUE(table.Open(path));
+        ASSERT_TRUE(table.GoToRecord(0));
+        const std::string before = ReadWholeFile(path);
+        EXPECT_FALSE(table.CanStoreText(0, c.refused));
+        EXPECT_TRUE(table.CanStoreText(1, c.refused)) << "a number field is no text";
+        ASSERT_EQ(services.MessageIds(), std::vector<unsigned>{1165});
+        EXPECT_EQ(services.messages[0].text,
+                  LoadStringArgs(1165, "Name", c.cpg));
+        DbfPutString(*table.GetHandle(), 0, c.refused);
+        EXPECT_FALSE(DbfWriteCurrent(*table.GetHandle()));
+        EXPECT_FALSE(DbfWriteFieldString(*table.GetHandle(), 0, 0, c.refused));
+        EXPECT_EQ(ReadWholeFile(path), before);
+
+        EXPECT_TRUE(table.CanStoreText(0, c.taken));
+        ASSERT_TRUE(table.SetField(0, c.taken));
+        ASSERT_TRUE(table.WriteRecord());
+        EXPECT_EQ(ReadWholeFile(path).substr(32 * 3 + 1 + 1, 10), c.stored);
+        EXPECT_EQ(services.MessageIds(), std::vector<unsigned>{1165});
+    }
 }

@@ -59,6 +59,28 @@ TEST_F(LayerBuffersTest, EveryPointGetsACircleNumberedInWritingOrder)
     EXPECT_EQ(user.messages.size(), 0u);
 }
 
+// Held, the zones reach the new files in blocks of many, not in writes of
+// every field of every zone.
+TEST_F(LayerBuffersTest, TheZonesAreWrittenInBlocks)
+{
+    std::vector<CMapPoint> centres;
+    for (int i = 0; i < 200; ++i)
+        centres.emplace_back(100 + 50 * (i % 20), 100 + 50 * (i / 20));
+    CLayer& points = AddPointLayer("Points", "taskai.gdb", centres);
+    dialogs.radius = 0.01;
+    int writes = 0;
+    SetWriteCheckForTesting([&](const std::string& path, int64_t, size_t) {
+        writes += path.rfind(dir.File("taskai."), 0) != 0; // the source is only read
+        return true;
+    });
+    const int done = Run(points);
+    SetWriteCheckForTesting(nullptr);
+    ASSERT_EQ(done, 1);
+    EXPECT_EQ(Zones().size(), centres.size());
+    EXPECT_GT(writes, 0);
+    EXPECT_LT(writes, static_cast<int>(centres.size()));
+}
+
 TEST_F(LayerBuffersTest, AnAreaLayerAsksTheKindOfItsZones)
 {
     CLayer& areas = AddShapeLayer("Areas", "areas.gdb", CLayer::kArea, {"0 0, 100 0, 100 100, 0 100"});

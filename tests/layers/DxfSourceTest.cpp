@@ -1,5 +1,6 @@
 #include "layers/DxfSource.h"
 
+#include "core/MapGeometry.h"
 #include "core/SpatialFilter.h"
 #include "layers/GdbSource.h"
 #include "platform/Stream.h"
@@ -101,7 +102,7 @@ TEST(DxfSource, ShapesOfEveryKindWithLfAndCrlf)
          {5, {std::cos(-M_PI / 18), std::sin(-M_PI / 18)}, {std::cos(M_PI / 18), std::sin(M_PI / 18)}, 2, {1, 0}}},
         // Equal angles: its two ends, which meet.
         {"0008|Pastatai|ARC|3|1|2", "", {2, kAt45, kAt45, 1, kAt45}},
-        {"0009|Pastatai|SOLID|3|1|5", "0 0, 1 0, 0 1, 1 1, 0 0", {}},
+        {"0009|Pastatai|SOLID|3|1|5", "0 0, 1 0, 1 1, 0 1, 0 0", {}},
         {"0010|Pastatai|LINE|3|1|2", "7 7, 7 7", {}},
     };
     for (const char* eol : {"\n", "\r\n"}) {
@@ -270,6 +271,35 @@ TEST(DxfSource, BrokenEntitiesEndAtTheNextEntityAndAreDropped)
         }
         EXPECT_EQ(delivered, c.expected);
         EXPECT_EQ(source.GetError(), 0);
+    }
+}
+
+// Corners 3 and 4 lie across from 1 and 2: the outline runs 1-2-4-3, so a
+// square is no hourglass, and a solid whose last two corners meet is a triangle.
+TEST(DxfSource, ASolidIsOutlinedThroughItsFourthCornerBeforeItsThird)
+{
+    const struct {
+        const char* name;
+        const char* entity;
+        const char* points;
+        double perimeter, area;
+    } cases[] = {
+        {"square of 50 m", "0 SOLID|10 100|20 200|11 150|21 200|12 100|22 250|13 150|23 250",
+         "100 200, 150 200, 150 250, 100 250, 100 200", 200, 2500},
+        {"triangle, corners 3 and 4 one", "0 SOLID|10 0|20 0|11 30|21 0|12 0|22 40|13 0|23 40",
+         "0 0, 30 0, 0 40, 0 40, 0 0", 120, 600},
+        {"triangle of three corners", "0 SOLID|10 0|20 0|11 30|21 0|12 0|22 40", "0 0, 30 0, 0 40, 0 40, 0 0", 120,
+         600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDxfSource source;
+        OpenDrawing(source, DxfDrawing(c.entity));
+        const std::vector<CShape> shapes = ReadShapes(source).shapes;
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(PointsText(shapes[0]), c.points);
+        EXPECT_DOUBLE_EQ(PolylineLength(shapes[0].Points().GetData(), shapes[0].GetPointCount()), c.perimeter);
+        EXPECT_DOUBLE_EQ(std::fabs(shapes[0].Area()), c.area);
     }
 }
 

@@ -2,7 +2,10 @@
 
 #include "core/DbfEngine.h"
 #include "core/FileUtil.h"
+#include "platform/Codepage.h"
 #include "platform/Path.h"
+#include "platform/Process.h"
+#include "platform/RecordsAhead.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +188,10 @@ TEST(GdbSource, AnAppendCutShortBetweenItsTwoRecordsCostsNoObject)
         ASSERT_TRUE(DbfWriteCurrent(*table));
         ASSERT_EQ(table->RecordCount(), 3);
         table.reset();
+        // Attribute records go ahead only from held writes, which note them first.
+        if (std::string(longer) == "l.dbf") {
+            ASSERT_TRUE(NoteRecordsAhead(path, 2, 1));
+        }
 
         CScriptedUserServices ui;
         CGdbSource source;
@@ -1369,6 +1376,8 @@ TEST(GdbSource, APackKilledAmongItsRenamesLeavesTheLayerAsBeforeOrAsAfter)
             ASSERT_TRUE(source.GetRecordTable(1) && source.GetTable().GetMemo(1, note));
         } else {
             EXPECT_EQ(ownFiles(), kPackedNames);
+            // The work files the journal named went with it.
+            EXPECT_EQ(FilesIn(dir.Path()), kPackedNames);
             EXPECT_EQ(PackedFiles(dir), before);
             EXPECT_EQ(ShapeRecords(source), (std::vector<int>{1, 2}));
             ASSERT_TRUE(source.GetRecordTable(2) && source.GetTable().GetMemo(1, note));
@@ -1673,14 +1682,18 @@ TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
 {
     // A larger shape for the first object: its block, the header, the
     // record's pointer switched to the block, then the old block put on
-    // the free list and the header again.
+    // the free list and the header again. The geometry table takes the
+    // record, then its header.
     const std::string larger = LongLine(20);
     const struct {
-        int failing; // among the writes to the geometry file
+        const char* file;
+        int failing; // among the writes to the file
         bool replaced;
-    } cases[] = {{0, false}, {1, false}, {2, true}, {3, true}};
+        bool told; // the failed write of a replaced object, with its file
+    } cases[] = {{"l.vec", 0, false, false}, {"l.vec", 1, false, false}, {"l.vec", 2, true, false},
+                 {"l.vec", 3, true, false},  {"l.gdb", 0, false, false}, {"l.gdb", 1, true, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.failing);
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.failing));
         CTempDir dir;
         const std::string path = dir.File("l.gdb");
         {
@@ -1692,11 +1705,17 @@ TEST(GdbSource, AReplacementTellsOnlyOfTheWritesThatCostTheObject)
         ASSERT_TRUE(source.Open(path));
         bool replaced = false;
         {
-            const CFailingWrite write([](const std::string& name) { return name == "l.vec"; }, c.failing);
+            const CFailingWrite write([&c](const std::string& name) { return name == c.file; }, c.failing);
             replaced = source.ReplaceShape(Shape(larger), 0);
             ASSERT_TRUE(write.Failed());
         }
         EXPECT_EQ(replaced, c.replaced);
+        if (c.told) {
+            ASSERT_EQ(ui.messages.size(), 1u);
+            EXPECT_NE(ui.messages[0].text.find(c.file), std::string::npos) << ui.messages[0].text;
+            EXPECT_NE(ui.messages[0].helpId, 1045u);
+            ui.messages.clear();
+        }
         EXPECT_EQ(ui.MessageIds(), c.replaced ? std::vector<unsigned>{} : std::vector<unsigned>{1045});
         EXPECT_EQ(source.GetError(), c.replaced ? CFeatureSource::kNoError : CFeatureSource::kWriteError);
         source.Close();
@@ -1839,4 +1858,137 @@ TEST(GdbSource, IndexQueriesDeliverWhatTheWalkDelivers)
     PutInt32At(vec, blockOf(inSmall[100]) + 16, -1);
     WriteWholeFile(dir.File("l.vec"), vec);
     ExpectIndexReadsAsTheWalk<CGdbSource>(path, dir.File("l.spx"), inSmall.size() - 2);
+}
+
+TEST(GdbSource, APackMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    const CPlantedLinks links(dir.Path(), {"~l.gdb", "~l.vec", "~l.dbf", "~l.FPT"});
+    CScriptedUserServices ui;
+    {
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        ASSERT_TRUE(source.Pack());
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(links.Untouched());
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"l.FPT", "l.dbf", "l.gdb", "l.vec"}));
+    CGdbSource packed;
+    ASSERT_TRUE(packed.Open(path));
+    EXPECT_EQ(packed.GetTable().GetRecordCount(), 2);
+}
+
+TEST(GdbSource, AnAttributeTableLongerThanAnUnfinishedWriteLeftIsNeitherCutNorWritten)
+{
+    // Rows another tool added to the attribute table of a layer closed
+    // cleanly: few enough for a held write's block, but no write left them.
+    for (const int added : {1, 40}) {
+        SCOPED_TRACE(added);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        MakeWriterLayer(path);
+        {
+            CGdbSource source;
+            ASSERT_TRUE(source.Open(path));
+            ASSERT_TRUE(source.BeginWrites());
+            for (int k = 0; k < 10; ++k)
+                ASSERT_TRUE(AppendWriterLine(source, 1, k));
+            ASSERT_TRUE(source.EndWrites());
+        }
+        {
+            CDbfTable table;
+            ASSERT_TRUE(table.Open(dir.File("l.dbf")));
+            for (int k = 0; k < added; ++k) {
+                table.AppendBlank();
+                ASSERT_TRUE(table.WriteRecord());
+            }
+        }
+        const std::vector<std::string> names = {"l.dbf", "l.gdb", "l.vec"};
+        const std::vector<std::string> files = FileBytes(dir.Path(), names);
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1030});
+        EXPECT_EQ(source.GetTable().GetRecordCount(), 11);
+        ui.messages.clear();
+        EXPECT_FALSE(AppendWriterLine(source, 2, 0));
+        source.Close();
+        EXPECT_FALSE(ui.messages.empty());
+        EXPECT_EQ(FileBytes(dir.Path(), names), files);
+        EXPECT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), 11 + added);
+    }
+}
+
+TEST(GdbSource, AKilledHeldWriteHasOnlyTheRecordsItSentAheadTakenBack)
+{
+    // Killed between the tables of its held writes: what it sent ahead
+    // goes without a word; rows another tool added after it do not.
+    for (const int addedSince : {0, 1}) {
+        SCOPED_TRACE(addedSince);
+        CTempDir dir;
+        const std::string path = dir.File("l.gdb");
+        MakeWriterLayer(path);
+        CChildProcesses child;
+        ASSERT_TRUE(child.Start([&] {
+            CGdbSource source;
+            if (!source.Open(path) || !source.BeginWrites())
+                return false;
+            for (int k = 0; k < 30; ++k)
+                if (!AppendWriterLine(source, 1, k))
+                    return false;
+            SetWriteCheckForTesting([](const std::string& file, int64_t, size_t) {
+                if (file.ends_with("/l.gdb"))
+                    ::_exit(0);
+                return true;
+            });
+            source.EndWrites();
+            return false;
+        }));
+        ASSERT_TRUE(child.WaitAll());
+        ASSERT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), 31);
+        if (addedSince) {
+            CDbfTable table;
+            ASSERT_TRUE(table.Open(dir.File("l.dbf")));
+            table.AppendBlank();
+            ASSERT_TRUE(table.WriteRecord());
+        }
+        CScriptedUserServices ui;
+        CGdbSource source;
+        ASSERT_TRUE(source.Open(path));
+        EXPECT_EQ(source.GetTable().GetRecordCount(), 1);
+        EXPECT_EQ(AppendWriterLine(source, 2, 0), !addedSince);
+        source.Close();
+        EXPECT_EQ(ui.MessageIds().empty(), !addedSince);
+        EXPECT_EQ(DbfOpen(dir.File("l.dbf"))->RecordCount(), addedSince ? 32 : 2);
+        EXPECT_EQ(DbfOpen(path)->RecordCount(), addedSince ? 1 : 2);
+        EXPECT_FALSE(PathExists(dir.File("l.gdb.~ahead")) && !addedSince) << "the note goes with the leftovers";
+    }
+}
+
+TEST(GdbSource, APackWhoseLastFlushFindsTheDiskFullSaysWhichFile)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    ASSERT_NO_FATAL_FAILURE(MakePackedLayer(path));
+    const std::vector<std::string> before = PackedFiles(dir);
+    CScriptedUserServices ui;
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    {
+        // The held records of the attribute table go out as the work files close.
+        const CFailingWrite write([](const std::string& name) { return name == "~l.dbf"; }, -1);
+        ASSERT_TRUE(source.Pack());
+        ASSERT_GT(write.Writes(), 0);
+        ASSERT_TRUE(source.Open(path));
+        const CFailingWrite last([](const std::string& name) { return name == "~l.dbf"; }, write.Writes() - 1,
+                                 ENOSPC);
+        EXPECT_FALSE(source.Pack());
+        ASSERT_TRUE(last.Failed());
+    }
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_NE(ui.messages[0].text.find("~l.dbf"), std::string::npos) << ui.messages[0].text;
+    EXPECT_NE(ui.messages[0].text.find(SystemErrorText(ENOSPC)), std::string::npos) << ui.messages[0].text;
+    EXPECT_EQ(SystemErrorText(ENOSPC), Utf8ToCp1257("diske nebėra vietos"));
 }

@@ -35,6 +35,30 @@ inline std::vector<std::string> FileBytes(const std::string& folder, const std::
     return bytes;
 }
 
+// Links a colleague planted at work names of a shared folder, each to a
+// file of the owner's elsewhere; Untouched() while those hold their text.
+class CPlantedLinks {
+public:
+    CPlantedLinks(const std::string& folder, const std::vector<std::string>& names) : m_names(names)
+    {
+        for (const std::string& name : m_names) {
+            WriteWholeFile(Target(name), "notes of " + name);
+            std::filesystem::create_symlink(ResolvePath(Target(name)), ResolvePath(folder + name));
+        }
+    }
+    bool Untouched() const
+    {
+        return std::all_of(m_names.begin(), m_names.end(),
+                           [this](const std::string& name) { return ReadWholeFile(Target(name)) == "notes of " + name; });
+    }
+
+private:
+    std::string Target(const std::string& name) const { return m_elsewhere.File(name.substr(1) + ".txt"); }
+
+    CTempDir m_elsewhere;
+    std::vector<std::string> m_names;
+};
+
 // An ID field and numeric coordinate fields.
 inline std::vector<CDbfFieldInfo> CoordTableFields()
 {

@@ -251,6 +251,38 @@ TEST(LayerFiles, PackingOneFileAsksFirstAndReports)
     EXPECT_EQ(user.MessageIds().back(), kPackFailed);
 }
 
+// A big layer's pack shows its progress; Cancel stops it with the files
+// byte for byte as they were, no work file left and nothing told.
+TEST(LayerFiles, APackCancelledLeavesTheLayerExactlyAsItWas)
+{
+    CScriptedUserServices user;
+    CTempDir dir;
+    std::vector<CMapPoint> points;
+    for (int i = 0; i < 2000; ++i)
+        points.emplace_back(i % 50, i / 50);
+    CLayer layer("Taškai", MakePoints(dir, "taskai.gdb", points, true), CLayer::kPoint);
+    layer.SetFlag(CLayer::kObjectsEditable, true);
+    const std::vector<std::string> files = FilesIn(dir.Path());
+    const std::vector<std::string> bytes = FileBytes(dir.Path(), files);
+
+    user.answers = {IDYES};
+    user.cancelAfterChecks = 2;
+    EXPECT_FALSE(layer.Pack());
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{kAskPack});
+    EXPECT_EQ(user.progressHigh, 2000);
+    EXPECT_EQ(user.cancelChecks, 3);
+    EXPECT_EQ(FilesIn(dir.Path()), files);
+    EXPECT_EQ(FileBytes(dir.Path(), files), bytes);
+
+    // Not cancelled, the same pack goes through.
+    user.messages.clear();
+    user.answers = {IDYES};
+    user.cancelAfterChecks = -1;
+    EXPECT_TRUE(layer.Pack());
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{kAskPack, kPackDone}));
+    EXPECT_EQ(RecordCount(layer.GetPath()), 1999);
+}
+
 TEST(LayerFiles, PackingManyFilesPacksTheFullAndRemovesTheEmpty)
 {
     CTempDir dir;

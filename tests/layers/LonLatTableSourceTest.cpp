@@ -633,3 +633,27 @@ TEST(LonLatTableSource, APackBesideProgramsThatAppendLosesNoPoint)
     ExpectEveryPointOnce(path, kWriters, kEach);
     EXPECT_TRUE(services.messages.empty());
 }
+
+TEST(LonLatTableSource, APackWritesNoTableThroughALinkPlantedAtItsWorkName)
+{
+    CTempDir dir;
+    const std::string path = dir.File("pack.dbf");
+    MakeTable(path, FieldList({{"NAME", 'C', 10, 0}, {"E", 'C', 11, 0}, {"N", 'C', 11, 0}, {"NOTE", 'M', 10, 0}}),
+              {{"a", "024E0000.00", "54N0000.00"}, {"b", "025E0000.00", "55N0000.00"}});
+    const CPlantedLinks links(dir.Path(), {"~pack.dbf", "~pack.FPT"});
+    CScriptedUserServices ui;
+    {
+        CLonLatTableSource source;
+        source.SetCoordinateFields("E", "N");
+        source.SetDosText(true);
+        ASSERT_TRUE(source.Open(path));
+        ASSERT_TRUE(source.DeleteRecord(0));
+        ASSERT_TRUE(source.Pack());
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(links.Untouched());
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"pack.FPT", "pack.dbf"}));
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(path));
+    EXPECT_EQ(table.GetRecordCount(), 1);
+}

@@ -1,9 +1,11 @@
 #include "layers/ShapefileSource.h"
 
+#include "core/DbfEngine.h"
 #include "core/FileUtil.h"
 #include "core/SpatialFilter.h"
 #include "layers/Layer.h"
 #include "layers/LayerReader.h"
+#include "platform/Codepage.h"
 #include "platform/Path.h"
 #include "tests/core/FieldLists.h"
 #include "tests/core/GeometryText.h"
@@ -929,4 +931,173 @@ TEST(ShapefileSource, ALayerOnAFileNotShownSaysWhyOnceToItsQueries)
     WriteLayer(plots, Files(15, {}, kBox), 0);
     EXPECT_FALSE(reader.OpenLayer(&layer));
     EXPECT_EQ(ui.MessageIds(), (std::vector<unsigned>{1127, 1127}));
+}
+
+TEST(ShapefileSource, AWriterMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
+{
+    CTempDir dir;
+    const std::string path = dir.File("s.shp");
+    const CPlantedLinks links(dir.Path(), {"~s.shp", "~s.shx", "~s.dbf"});
+    CScriptedUserServices ui;
+    {
+        CShapefileSource source;
+        const std::vector<CDbfFieldInfo> fields = TestFields();
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kPoint, fields.data()));
+        const CMapPoint point(1, 2);
+        AppendWithAttributes(source, nullptr, &point, "P0", 0);
+    }
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(links.Untouched());
+    EXPECT_EQ(FilesIn(dir.Path()), (std::vector<std::string>{"s.dbf", "s.shp", "s.shx"}));
+    CShapefileSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_EQ(source.GetTable().GetRecordCount(), 1);
+}
+
+// ---------------------------------------------------------------- code pages
+
+namespace {
+
+// "Žaliųjų aikštė" and the like: Lithuanian names as UTF-8 in this source.
+const char* const kNames[] = {"Žaliųjų aikštė", "Šv. Jono g.", "Ąžuolynas"};
+
+// A point layer whose table holds the names (field NAME C(20)) and OTHER
+// C(10) as the bytes given, with the ".cpg" text when there is one.
+void WriteNamedLayer(const std::string& path, const std::vector<std::string>& names,
+                     const std::vector<std::string>& others, const char* cpg)
+{
+    {
+        CShapefileSource source;
+        std::vector<CMapPoint> points;
+        for (size_t i = 0; i < names.size(); ++i)
+            points.emplace_back(double(i), double(i));
+        MakePointLayer(source, path, points);
+    }
+    const std::string dbf = ChangeExtensionCopy(path, "dbf");
+    std::unique_ptr<DbfHandle> table = DbfCreate(dbf, FieldList({{"NAME", 'C', 20, 0}, {"OTHER", 'C', 10, 0}}).data());
+    ASSERT_TRUE(table);
+    for (size_t i = 0; i < names.size(); ++i) {
+        DbfAppendBlank(*table);
+        DbfPutString(*table, 0, names[i]);
+        DbfPutString(*table, 1, i < others.size() ? others[i] : "");
+        ASSERT_TRUE(DbfWriteRecord(*table));
+    }
+    DbfClose(table);
+    if (cpg)
+        WriteWholeFile(ChangeExtensionCopy(path, "cpg"), cpg);
+}
+
+// The bytes of field NAME (20 wide) or OTHER (10) of record n in the table file.
+std::string StoredField(const std::string& shpPath, int n, int field)
+{
+    const std::string bytes = ReadWholeFile(ChangeExtensionCopy(shpPath, "dbf"));
+    const size_t header = 32 * 3 + 1, record = 1 + 20 + 10;
+    const size_t at = header + record * size_t(n) + (field == 0 ? 1 : 21);
+    return at + (field == 0 ? 20 : 10) <= bytes.size() ? bytes.substr(at, field == 0 ? 20 : 10) : std::string();
+}
+
+std::string Padded(std::string text, size_t width)
+{
+    text.resize(width, ' ');
+    return text;
+}
+
+std::string InCodePage(TextCodePage page, const std::string& utf8)
+{
+    std::string bytes;
+    EXPECT_TRUE(Cp1257ToCodePage(page, Utf8ToCp1257(utf8), bytes));
+    return bytes;
+}
+
+} // namespace
+
+TEST(ShapefileSource, TextIsReadInTheCodePageItsCpgNames)
+{
+    CTempDir dir;
+    const struct {
+        const char* cpg; // none: no ".cpg"
+        TextCodePage page;
+    } cases[] = {
+        {"UTF-8", TextCodePage::kUtf8},      {"utf8\r\n", TextCodePage::kUtf8}, {"65001", TextCodePage::kUtf8},
+        {"1257", TextCodePage::kCp1257},     {"ANSI 1257", TextCodePage::kCp1257},
+        {nullptr, TextCodePage::kCp1257},    {"CP775", TextCodePage::kCp775},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cpg ? c.cpg : "no .cpg");
+        const std::string path = dir.File("vietos.shp");
+        RemoveFile(ChangeExtensionCopy(path, "cpg"));
+        std::vector<std::string> names;
+        for (const char* name : kNames)
+            names.push_back(InCodePage(c.page, name));
+        if (c.page == TextCodePage::kCp775) {
+            ASSERT_EQ(OemToAnsi(names[0]), Utf8ToCp1257(kNames[0]));
+        }
+        WriteNamedLayer(path, names, {}, c.cpg);
+        CShapefileSource source;
+        ASSERT_TRUE(source.Open(path));
+        // Object information and labels read the field texts.
+        for (int n = 0; n < 3; ++n)
+            EXPECT_EQ(NameOf(source, n), Utf8ToCp1257(kNames[n]));
+        // A search finds the name as typed.
+        ASSERT_TRUE(source.SetFilter("NAME = '" + Utf8ToCp1257(kNames[1]) + "'"));
+        EXPECT_EQ(PointRecords(source), std::vector<int>{1});
+        // The table window and the lists of a field's values open the table by itself.
+        CDbfTable table;
+        ASSERT_TRUE(table.Open(ChangeExtensionCopy(path, "dbf")));
+        ASSERT_TRUE(table.GoToRecord(2));
+        std::string text;
+        table.GetFieldText(0, text, 100);
+        EXPECT_EQ(text, Utf8ToCp1257(kNames[2]));
+    }
+}
+
+TEST(ShapefileSource, TextIsWrittenInTheFilesOwnCodePage)
+{
+    CTempDir dir;
+    const std::string path = dir.File("vietos.shp");
+    // Letters code page 1257 lacks (Cyrillic) stay as they are where nobody changed them.
+    WriteNamedLayer(path, {kNames[0], kNames[1]}, {"Жук", "Жук"}, "UTF-8");
+    const std::string untouched = StoredField(path, 1, 0);
+    {
+        CShapefileSource source;
+        ASSERT_TRUE(source.Open(path));
+        CDbfTable& table = source.GetTable();
+        ASSERT_TRUE(table.GoToRecord(0));
+        std::string other;
+        table.GetFieldText(1, other, 100);
+        EXPECT_EQ(other, "???");
+        ASSERT_TRUE(table.SetField(0, Utf8ToCp1257("Šilų g.")));
+        ASSERT_TRUE(table.WriteRecord());
+        // One field straight into the file, of a record not in the buffer.
+        ASSERT_TRUE(table.WriteFieldAt(1, 1, Utf8ToCp1257("Ėglė")));
+        // An appended object: a UTF-8 width counts bytes, and no
+        // character is cut in two (a + nine ą = 19 bytes; the tenth ą would not fit).
+        ASSERT_TRUE(source.AppendPoint({5, 5}, false));
+        ASSERT_TRUE(table.SetField(0, Utf8ToCp1257("aąąąąąąąąąąąą")));
+        ASSERT_TRUE(table.WriteRecord());
+    }
+    EXPECT_EQ(StoredField(path, 0, 0), Padded("Šilų g.", 20));
+    EXPECT_EQ(StoredField(path, 0, 1), Padded("Жук", 10));
+    EXPECT_EQ(StoredField(path, 1, 0), untouched);
+    EXPECT_EQ(StoredField(path, 1, 1), Padded("Ėglė", 10));
+    EXPECT_EQ(StoredField(path, 2, 0), Padded("aąąąąąąąąą", 20));
+
+    CShapefileSource source;
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_EQ(NameOf(source, 0), Utf8ToCp1257("Šilų g."));
+    EXPECT_EQ(NameOf(source, 1), Utf8ToCp1257(kNames[1]));
+    EXPECT_EQ(NameOf(source, 2), Utf8ToCp1257("aąąąąąąąąą"));
+    source.Close();
+
+    // A layer written anew over it takes the code page its ".cpg" keeps naming.
+    {
+        CShapefileSource created;
+        ASSERT_TRUE(created.Create(path, CFeatureSource::kPoint, FieldList({{"NAME", 'C', 20, 0}, {"OTHER", 'C', 10, 0}}).data()));
+        ASSERT_TRUE(created.AppendPoint({1, 1}, false));
+        ASSERT_TRUE(created.GetTable().SetField(0, Utf8ToCp1257(kNames[0])));
+        ASSERT_TRUE(created.GetTable().WriteRecord());
+    }
+    EXPECT_EQ(StoredField(path, 0, 0), Padded(kNames[0], 20));
+    ASSERT_TRUE(source.Open(path));
+    EXPECT_EQ(NameOf(source, 0), Utf8ToCp1257(kNames[0]));
 }

@@ -595,7 +595,7 @@ TEST(MapSettingsFile, AColleaguesMapInASharedStickyFolderIsNotSavedAndTheUserHea
     ASSERT_TRUE(child.Start([&] {
         if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
             return false;
-        return !doc.OnSaveDocument(map) && user.MessageIds() == std::vector<unsigned>{1174} &&
+        return !doc.OnSaveDocument(map) && user.MessageIds() == std::vector<unsigned>{1179} &&
                user.messages[0].text.find("\"root\"") != std::string::npos &&
                FindMatchingFiles(dir.File("*")).size() == 2;
     }));

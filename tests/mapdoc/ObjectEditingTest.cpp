@@ -21,6 +21,7 @@
 #include "platform/VirtualKeys.h"
 #include "tests/core/FieldLists.h"
 #include "tests/layers/ShapefileTestSupport.h"
+#include "tests/mapdoc/DocTestSupport.h"
 #include "tests/mapdoc/ToolTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -1131,4 +1132,242 @@ TEST_F(ObjectEditingTest, AWriteThatFailsLeavesTheFileAndTheEditAsTheyWere)
     EXPECT_TRUE(ToolAs<CLineEditTool>()->IsModified());
     EXPECT_EQ(Objects(lines)[0].points, (std::vector<CMapPoint>{{100, 500}, {1900, 500}}));
     EXPECT_EQ(Objects(lines)[1].points, (std::vector<CMapPoint>{{100, 900}, {300, 900}}));
+}
+
+namespace {
+
+// A second map over the files of the first, with a view of its own; both
+// are the open maps.
+class CSecondMap {
+public:
+    explicit CSecondMap(CDrelDoc& first) : host(log)
+    {
+        SetMetreMap(doc, kLimits);
+        doc.SetPathName(first.GetPathName() + ".kitas.map");
+        for (int i = 0; i < first.GetLayerCount(); ++i) {
+            const CLayer& layer = *first.GetLayer(i);
+            auto copy = std::make_unique<CLayer>(layer.GetName(), layer.GetPath(), layer.GetType());
+            copy->SetFlags(layer.GetFlags());
+            doc.AddLayer(std::move(copy), false);
+        }
+        f = std::make_unique<CToolFixture>(doc);
+        f->view->realTools = true;
+        host.openMaps = {&first, &doc};
+    }
+    ~CSecondMap() { f.reset(); }
+
+    CLayer& Layer(const std::string& name) { return *doc.Layers().FindByName(name); }
+    void Click(const CPoint& p)
+    {
+        f->view->OnMouseMove(0, p.x, p.y);
+        f->view->OnLButtonDown(MK_LBUTTON, p.x, p.y);
+        f->view->OnLButtonUp(0, p.x, p.y);
+    }
+    void Drag(CPoint from, CPoint to)
+    {
+        f->view->OnMouseMove(0, from.x, from.y);
+        f->view->OnLButtonDown(MK_LBUTTON, from.x, from.y);
+        f->view->OnMouseMove(MK_LBUTTON, to.x, to.y);
+        f->view->OnLButtonUp(0, to.x, to.y);
+    }
+    template <class Tool>
+    Tool* Use(int mode, CLayer& active)
+    {
+        f->window.activeLayer = &active;
+        return f->Use<Tool>(mode);
+    }
+    // How often the view drew the layer's objects into its map.
+    int Draws(const std::string& layer) const { return static_cast<int>(f->view->Drawn("layer " + layer).size()); }
+
+    CCallLog log;
+    CRecordingHost host;
+    CDrelDoc doc;
+    std::unique_ptr<CToolFixture> f;
+};
+
+} // namespace
+
+// Two maps over one street file, the usual case of maps sharing a layer:
+// each edit begins from the object as it read it. After one map writes,
+// the other draws the file anew; its reshaping waits, and its Enter is
+// refused (1161) with the street shown as stored, the first map's change
+// kept. A point the first map moved leaves the second map's selection.
+TEST_F(ObjectEditingTest, AnEditOfAnObjectAnotherMapChangedIsRefused)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 900}, {300, 900}}, {{500, 300}, {900, 300}}});
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}});
+    CSecondMap second(doc);
+    const CPoint onLine = Pixel(CMapPoint(700, 300)), start = Pixel(CMapPoint(500, 300)),
+                 end = Pixel(CMapPoint(900, 300));
+
+    auto* stale = second.Use<CLineEditTool>(9, second.Layer("Keliai"));
+    ASSERT_NE(stale, nullptr);
+    second.Click(onLine);
+    ASSERT_EQ(stale->GetRecord(), 1);
+    second.Drag(end, CPoint(end.x, end.y + 20));
+    ASSERT_TRUE(stale->IsModified());
+
+    f->window.activeLayer = &lines;
+    Use(9);
+    Click(onLine.x, onLine.y);
+    Drag(start, CPoint(start.x, start.y - 20));
+    const int drawn = second.Draws("Keliai");
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    const std::vector<CMapPoint> firstMaps{At(start.x, start.y - 20), {900, 300}};
+    ASSERT_EQ(Objects(lines)[1].points, firstMaps);
+    EXPECT_TRUE(user.messages.empty());
+    second.f->window.UpdateView();
+    EXPECT_GT(second.Draws("Keliai"), drawn);
+    EXPECT_TRUE(stale->IsModified());
+
+    second.f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1161});
+    EXPECT_EQ(Objects(lines)[1].points, firstMaps);
+    EXPECT_FALSE(stale->IsModified());
+    EXPECT_EQ(stale->GetRecord(), 1);
+    EXPECT_EQ(std::vector<CMapPoint>(stale->GetShape().Points().begin(), stale->GetShape().Points().end()),
+              firstMaps);
+
+    // A selection of the second map.
+    user.messages.clear();
+    auto* selection = second.Use<CSelectObjectsTool>(8, second.Layer("Taskai"));
+    ASSERT_NE(selection, nullptr);
+    const CPoint point = Pixel(CMapPoint(900, 500));
+    second.Click(point);
+    ASSERT_TRUE(selection->IsSelected(1));
+    f->window.activeLayer = &points;
+    Use(8);
+    Drag(point, CPoint(point.x + 20, point.y));
+    ASSERT_EQ(Objects(points)[1].points, std::vector<CMapPoint>{At(point.x + 20, point.y)});
+    EXPECT_EQ(selection->GetSelectedCount(), 0);
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// Another program reshapes a street, moves a point or packs the points
+// while this map edits them: the stale edit is refused (1161), the files
+// keep every byte of what that program wrote, and the map shows it.
+TEST_F(ObjectEditingTest, AnEditOfAnObjectAnotherProgramChangedIsRefused)
+{
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 900}, {300, 900}}, {{500, 300}, {900, 300}}});
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}, {{1300, 500}}});
+    const auto elsewhere = [](const std::function<bool()>& work) {
+        CChildProcesses other;
+        return other.Start(work) && other.WaitAll();
+    };
+
+    // A reshaping.
+    f->window.activeLayer = &lines;
+    Use(9);
+    const CPoint onLine = Pixel(CMapPoint(700, 300)), end = Pixel(CMapPoint(900, 300));
+    Click(onLine.x, onLine.y);
+    auto* editor = ToolAs<CLineEditTool>();
+    ASSERT_NE(editor, nullptr);
+    Drag(end, CPoint(end.x, end.y + 20));
+    const std::vector<CMapPoint> others{{500, 300}, {900, 100}};
+    ASSERT_TRUE(elsewhere([&] {
+        CGdbSource source;
+        CShape shape;
+        shape.SetPoints(2, others.data());
+        return source.Open(lines.GetPath()) && source.ReplaceShape(shape, 1);
+    }));
+    auto before = Files();
+    f->view->OnKeyDown(VK_RETURN, 1, 0);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1161});
+    EXPECT_EQ(Files(), before);
+    EXPECT_FALSE(editor->IsModified());
+    EXPECT_EQ(std::vector<CMapPoint>(editor->GetShape().Points().begin(), editor->GetShape().Points().end()), others);
+
+    // A point moved.
+    user.messages.clear();
+    f->window.activeLayer = &points;
+    Use(8);
+    const CPoint point = Pixel(CMapPoint(900, 500));
+    Click(point.x, point.y);
+    auto* selection = ToolAs<CSelectObjectsTool>();
+    ASSERT_NE(selection, nullptr);
+    ASSERT_TRUE(selection->IsSelected(1));
+    ASSERT_TRUE(elsewhere([&] {
+        CGdbSource source;
+        return source.Open(points.GetPath()) && source.ReplacePoint(CMapPoint(950, 550), 1);
+    }));
+    before = Files();
+    Drag(point, CPoint(point.x + 20, point.y + 20));
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1161});
+    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(selection->GetSelectedCount(), 0);
+
+    // The points packed: the selected one is on another record now.
+    user.messages.clear();
+    const CPoint last = Pixel(CMapPoint(1300, 500));
+    Click(last.x, last.y);
+    ASSERT_TRUE(selection->IsSelected(2));
+    ASSERT_TRUE(elsewhere([&] {
+        CGdbSource source;
+        return source.Open(points.GetPath()) && source.DeleteRecord(0) && source.Pack();
+    }));
+    before = Files();
+    user.answers = {IDYES};
+    f->view->SetToolMode(10);
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{2024, 1161}));
+    EXPECT_EQ(Files(), before);
+}
+
+// A point move that another program's deletion refuses (1140) leaves no
+// point where it was dragged: the map is drawn anew from the file.
+TEST_F(ObjectEditingTest, AMoveRefusedForADeletedPointDrawsTheMapAnew)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}, {{900, 500}}});
+    Use(8);
+    const CPoint point = Pixel(CMapPoint(500, 500));
+    Click(point.x, point.y);
+    ASSERT_TRUE(ToolAs<CSelectObjectsTool>()->IsSelected(0));
+    CChildProcesses other;
+    ASSERT_TRUE(other.Start([&] {
+        CGdbSource source;
+        return source.Open(points.GetPath()) && source.DeleteRecord(0);
+    }) && other.WaitAll());
+    f->window.UpdateView();
+    const size_t drawn = f->view->Drawn("layer Taskai").size();
+    Drag(point, CPoint(point.x + 30, point.y + 20));
+    ASSERT_EQ(user.MessageIds(), std::vector<unsigned>{1140});
+    f->window.UpdateView();
+    EXPECT_GT(f->view->Drawn("layer Taskai").size(), drawn);
+    EXPECT_FALSE(Marked());
+}
+
+// A new object that the layer's filter does not deliver is stored, and
+// vanishes from the map and the table: the user hears why (1162).
+TEST_F(ObjectEditingTest, ANewObjectTheFilterHidesIsToldOf)
+{
+    CLayer& points = AddGdbLayer("Taskai", CLayer::kPoint, {{{500, 500}}});
+    CLayer& lines = AddGdbLayer("Keliai", CLayer::kLine, {{{100, 900}, {300, 900}}});
+    const struct {
+        CLayer& layer;
+        const char* filter;
+        bool told;
+    } cases[] = {
+        {points, "ID = \"A\"", true},
+        {points, "ID = \"\"", false},
+        {points, "", false},
+        {lines, "ID = \"A\"", true},
+    };
+    int x = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer.GetName() + " " + c.filter);
+        c.layer.SetFilter(c.filter);
+        f->window.activeLayer = &c.layer;
+        Use(7);
+        user.messages.clear();
+        const size_t count = Objects(c.layer).size();
+        Click(x, 60);
+        if (&c.layer == &lines) {
+            Click(x + 30, 80);
+            f->view->OnKeyDown(VK_RETURN, 1, 0);
+        }
+        x += 60;
+        EXPECT_EQ(Objects(c.layer).size(), count + 1);
+        EXPECT_EQ(user.MessageIds(), c.told ? std::vector<unsigned>{1162} : std::vector<unsigned>{});
+        if (c.told)
+            EXPECT_EQ(user.messages.front().text, LoadStringArg(1162, c.layer.GetName()));
+    }
 }

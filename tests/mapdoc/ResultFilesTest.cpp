@@ -6,6 +6,7 @@
 #include "layers/FeatureSource.h"
 #include "layers/LayerReader.h"
 #include "platform/Path.h"
+#include "platform/Stream.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -280,8 +282,51 @@ TEST_F(ResultFilesTest, WhatAKilledWriterLeftGoesWithTheNextWriterAndALiveWriter
     for (const char* extension : {"gdb", "vec", "dbf"})
         expected["zones." + std::string(extension)] = std::string("old.") + extension;
     expected[GetPathTitle(next.GetWritePath()) + ".gdb"] = "";
+    // Each live writer's hold stays with its files, the dead ones' went with theirs.
+    int holds = 0;
+    for (const auto& [name, text] : Folder())
+        if (name.ends_with(".lck")) {
+            expected[name] = text;
+            ++holds;
+        }
+    EXPECT_EQ(holds, 2);
     EXPECT_EQ(Folder(), expected);
     EXPECT_TRUE(living.Release());
+}
+
+TEST_F(ResultFilesTest, AWriterWhoseNumberMeansNothingHereKeepsItsFilesWhileItHoldsThem)
+{
+    // A writer of another machine or process namespace: its number names
+    // no process here.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string title = "~zones_" + std::to_string(gone) + "_0";
+    COtherProgram elsewhere;
+    ASSERT_TRUE(elsewhere.Start([this, &title] {
+        static std::unique_ptr<CFileStream> hold;
+        hold = CFileStream::Open(dir.File("~" + title + ".lck"), FileMode::CreateWork);
+        WriteWholeFile(dir.File(title + ".gdb"), "its result");
+        WriteWholeFile(dir.File("~" + title + ".shp"), "its writer's work file");
+        return hold != nullptr;
+    }));
+    const Files its = Folder();
+    ASSERT_EQ(its.size(), 3u);
+    const std::string path = dir.File("zones.gdb");
+    {
+        CResultFiles second(path);
+        ASSERT_TRUE(second.Reserve());
+        for (const auto& [name, text] : its)
+            EXPECT_EQ(Folder().count(name), 1u) << name;
+    }
+    // Once it let go, its files are a dead writer's.
+    ASSERT_TRUE(elsewhere.Release());
+    CResultFiles third(path);
+    ASSERT_TRUE(third.Reserve());
+    for (const auto& [name, text] : its)
+        EXPECT_EQ(Folder().count(name), 0u) << name;
 }
 
 TEST(ResultFilesKinds, TheFilesOfALayerFollowItsDataFile)

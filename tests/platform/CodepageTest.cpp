@@ -63,3 +63,46 @@ TEST(Codepage, LatinBestFitDropsDiacritics)
     EXPECT_EQ(Cp1257ToLatin1BestFit(Utf8ToCp1257("„a“ – b")), "\"a\" - b");
     EXPECT_EQ(Cp1257ToLatin1BestFit(Utf8ToCp1257("€")), "?");
 }
+
+TEST(Codepage, CpgNamesAndTheirCodePages)
+{
+    const struct {
+        const char* name;
+        TextCodePage page;
+    } cases[] = {
+        {"", TextCodePage::kCp1257},          {"1257", TextCodePage::kCp1257},
+        {"CP1257", TextCodePage::kCp1257},    {"windows-1257", TextCodePage::kCp1257},
+        {"ANSI 1257", TextCodePage::kCp1257}, {"UTF-8", TextCodePage::kUtf8},
+        {"utf8\r\n", TextCodePage::kUtf8},    {"\xEF\xBB\xBFUTF-8", TextCodePage::kUtf8},
+        {"65001", TextCodePage::kUtf8},       {"775", TextCodePage::kCp775},
+        {"IBM775", TextCodePage::kCp775},     {"1252", TextCodePage::kUnknown},
+        {"ISO-8859-1", TextCodePage::kUnknown}, {"CP", TextCodePage::kUnknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CodePageFromName(c.name), c.page) << c.name;
+}
+
+TEST(Codepage, TextGoesIntoAFilesCodePageOrIsRefused)
+{
+    // "Žalgiris €": every code page 1257 character has its UTF-8; 775 has no euro.
+    const std::string text = "\xDE" "algiris \x80";
+    std::string out;
+    ASSERT_TRUE(Cp1257ToCodePage(TextCodePage::kUtf8, text, out));
+    EXPECT_EQ(out, "\xC5\xBD" "algiris \xE2\x82\xAC");
+    EXPECT_EQ(CodePageToCp1257(TextCodePage::kUtf8, out), text);
+    EXPECT_FALSE(Cp1257ToCodePage(TextCodePage::kCp775, text, out));
+    ASSERT_TRUE(Cp1257ToCodePage(TextCodePage::kCp775, "\xDE" "algiris", out));
+    EXPECT_EQ(out, "\xCF" "algiris");
+    EXPECT_EQ(CodePageToCp1257(TextCodePage::kCp775, out), "\xDE" "algiris");
+    // A code page not known here takes ASCII only.
+    EXPECT_TRUE(Cp1257ToCodePage(TextCodePage::kUnknown, "Zalgiris", out));
+    EXPECT_FALSE(Cp1257ToCodePage(TextCodePage::kUnknown, "\xDE" "algiris", out));
+
+    // A cut within a character goes back to its start.
+    const std::string utf8 = "a\xC5\xBD\xE2\x82\xAC";
+    EXPECT_EQ(CodePageFitLength(TextCodePage::kUtf8, utf8, 9), 6u);
+    EXPECT_EQ(CodePageFitLength(TextCodePage::kUtf8, utf8, 5), 3u);
+    EXPECT_EQ(CodePageFitLength(TextCodePage::kUtf8, utf8, 4), 3u);
+    EXPECT_EQ(CodePageFitLength(TextCodePage::kUtf8, utf8, 2), 1u);
+    EXPECT_EQ(CodePageFitLength(TextCodePage::kCp775, utf8, 2), 2u);
+}

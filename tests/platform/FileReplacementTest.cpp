@@ -42,15 +42,11 @@ const std::map<std::string, std::string> kBefore = {
 // The old index's name keeps its letter case.
 const std::map<std::string, std::string> kAfter = {
     {"a.dat", "new data"}, {"A.IDX", "new index"}, {"a.new", "new file"}};
-// The old files as they were; written files not put in place are left at
-// their names, as by a program that ends before its commit.
-std::map<std::string, std::string> Undone(int renames)
+// The old files as they were; the written files not put in place go with
+// the journal that named them, their writer gone.
+std::map<std::string, std::string> Undone(int /*renames*/)
 {
-    std::map<std::string, std::string> files = {{"a.dat", "old data"}, {"A.IDX", "old index"}, {"a.old", "stale"}};
-    const char* written[] = {"w.idx", "w.dat", "w.new"}; // in the order they go in, after three aside
-    for (int n = std::max(0, renames - 3); n < 3; ++n)
-        files[written[n]] = kBefore.at(written[n]);
-    return files;
+    return {{"a.dat", "old data"}, {"A.IDX", "old index"}, {"a.old", "stale"}};
 }
 
 void Prepare(const CTempDir& dir)
@@ -262,8 +258,8 @@ TEST(FileReplacement, AReplacementOfFilesOfTwoNamesIsPutRightFromEitherOfThem)
             } else {
                 EXPECT_EQ(files.at("a.txt"), "old a.txt");
                 EXPECT_EQ(files.at("b.txt"), "old b.txt");
-                // The written files not put in place stay at their names.
-                EXPECT_EQ(files.size(), static_cast<size_t>(4 - std::max(0, renames - 2)));
+                // The written files not put in place go with the journal that named them.
+                EXPECT_EQ(files.size(), 2u);
             }
         }
     }
@@ -331,7 +327,8 @@ TEST(FileReplacement, ACommitWhoseUndoFailsKeepsItsJournalAndTheOldFilesComeBack
         CScriptedUserServices ui;
         EXPECT_TRUE(CFileStream::Open(dir.File("a.idx"), FileMode::Read));
         EXPECT_TRUE(ui.messages.empty());
-        EXPECT_EQ(Folder(dir), removedByHand ? Without(kBefore, {"w.dat", "w.idx", "w.new"}) : kBefore);
+        // The written files, kept while the journal named them, go with it.
+        EXPECT_EQ(Folder(dir), Without(kBefore, {"w.dat", "w.idx", "w.new"}));
     }
 }
 
@@ -1010,7 +1007,7 @@ TEST(FileReplacement, AFolderSyncThatFailsKeepsTheJournalAndTheOldFilesAndSaysSo
         CScriptedUserServices ui;
         CFileReplacement r = Replacement(dir);
         EXPECT_TRUE(r.Commit()); // the files are the new ones, though maybe not on the disk
-        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1173});
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1178});
     }
     SetRenameCheckForTesting(nullptr);
     auto files = Folder(dir);
@@ -1034,7 +1031,7 @@ TEST(FileReplacement, AFolderSyncThatFailsKeepsTheJournalAndTheOldFilesAndSaysSo
         {
             CScriptedUserServices ui;
             EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
-            EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1173});
+            EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1178});
             EXPECT_TRUE(Folder(dir).count("a.~replace"));
         }
         SetSyncCheckForTesting(nullptr);
@@ -1062,7 +1059,7 @@ TEST(FileReplacement, AnotherUsersFileInAStickyFolderIsRefusedBeforeAnythingMove
         if (r.Commit() || !r.FailureTold())
             return false;
         r.ShowFailure();
-        return ui.MessageIds() == std::vector<unsigned>{1174} &&
+        return ui.MessageIds() == std::vector<unsigned>{1179} &&
                ui.messages[0].text.find("\"root\"") != std::string::npos &&
                ui.messages[0].text.find(dir.Path()) != std::string::npos;
     }));

@@ -1,6 +1,7 @@
 #include "platform/Stream.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/Codepage.h"
 #include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 #include <filesystem>
@@ -280,4 +282,111 @@ TEST(FileStream, ALockTheFileSystemRefusesIsNotWaitedForAndSaysWhatIsRefused)
         }
     }
     EXPECT_TRUE(LockRegionWithRetry(*file, 0, 1));
+}
+
+TEST(FileStream, AWorkFileIsANewFileWhateverStoodAtItsName)
+{
+    // What someone may have put at a work name before the program makes it.
+    enum EPlanted { kNothing, kStaleFile, kLinkToFile, kLinkToNothing };
+    for (const EPlanted planted : {kNothing, kStaleFile, kLinkToFile, kLinkToNothing}) {
+        SCOPED_TRACE(planted);
+        CTempDir dir;
+        const std::string work = dir.File("~w.dbf");
+        const std::string notes = dir.File("notes.txt");
+        WriteWholeFile(notes, "the owner's notes");
+        if (planted == kStaleFile)
+            WriteWholeFile(work, "left by an earlier run");
+        if (planted == kLinkToFile)
+            std::filesystem::create_symlink(ResolvePath(notes), ResolvePath(work));
+        if (planted == kLinkToNothing)
+            std::filesystem::create_symlink(ResolvePath(dir.File("elsewhere.txt")), ResolvePath(work));
+        auto stream = CFileStream::Open(work, FileMode::CreateWork);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->Size(), 0);
+        ASSERT_TRUE(stream->WriteExact("table bytes", 11));
+        stream.reset();
+        EXPECT_FALSE(std::filesystem::is_symlink(ResolvePath(work)));
+        EXPECT_EQ(ReadWholeFile(work), "table bytes");
+        EXPECT_EQ(ReadWholeFile(notes), "the owner's notes");
+        EXPECT_FALSE(PathExists(dir.File("elsewhere.txt")));
+    }
+    // A folder of the name is nobody's work file: it stays, and the creation fails.
+    CTempDir dir;
+    std::filesystem::create_directory(ResolvePath(dir.File("~w.dbf")));
+    int error = 0;
+    EXPECT_FALSE(CFileStream::Open(dir.File("~w.dbf"), FileMode::CreateWork, &error));
+    EXPECT_NE(error, 0);
+    EXPECT_TRUE(std::filesystem::is_directory(ResolvePath(dir.File("~w.dbf"))));
+}
+
+TEST(FileStream, AWorkFileIsLeftOnlyOnceItsCreatorLetsGo)
+{
+    CTempDir dir;
+    const std::string work = dir.File("~w.dbf");
+    COtherProgram other;
+    ASSERT_TRUE(other.Start([&] {
+        static std::unique_ptr<CFileStream> held;
+        held = CFileStream::Open(work, FileMode::CreateWork);
+        return held != nullptr;
+    }));
+    EXPECT_FALSE(CLeftWorkFile(ResolvePath(work)));
+    ASSERT_TRUE(other.Release());
+    EXPECT_TRUE(CLeftWorkFile(ResolvePath(work)));
+    // A link is nobody's work file to take.
+    std::filesystem::create_symlink(ResolvePath(work), ResolvePath(dir.File("~l.dbf")));
+    EXPECT_FALSE(CLeftWorkFile(ResolvePath(dir.File("~l.dbf"))));
+}
+
+TEST(FileStream, WhatAKilledAtomicWriteLeftGoesWithTheNextWriteOfTheFile)
+{
+    CTempDir dir;
+    const std::string map = dir.File("m.map");
+    WriteWholeFile(map, "old map");
+    // A write killed before its rename, and one of a program still writing.
+    CChildProcesses killed;
+    ASSERT_TRUE(killed.Start([&] {
+        std::string temp;
+        auto stream = BeginAtomicWrite(map, &temp);
+        if (!stream || !stream->WriteExact("half", 4))
+            return false;
+        ::_exit(0);
+    }));
+    ASSERT_TRUE(killed.WaitAll());
+    std::string live;
+    auto living = BeginAtomicWrite(map, &live);
+    ASSERT_TRUE(living);
+    const auto leftovers = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    ASSERT_EQ(leftovers().size(), 2u); // the map and this program's temporary
+    // A backup a journal may yet need is never such a leftover.
+    WriteWholeFile(map + ".~999999999_old0", "old map");
+    ASSERT_TRUE(WriteFileAtomically(map, [](CStream& s) { return s.WriteExact("new map", 7); }));
+    EXPECT_EQ(ReadWholeFile(map), "new map");
+    std::vector<std::string> names = leftovers();
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_TRUE(PathExists(live));
+    EXPECT_TRUE(PathExists(map + ".~999999999_old0"));
+    AbandonAtomicWrite(std::move(living), live);
+}
+
+TEST(FileStream, AFileSystemThatRefusesLocksIsToldInLithuanian)
+{
+    // As a file system without byte-range locks answers.
+    for (const int refusal : {EINVAL, ENOLCK, EOPNOTSUPP}) {
+        SCOPED_TRACE(refusal);
+        CScriptedUserServices ui;
+        ShowLockFailure(refusal);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string& said = ui.messages[0].text;
+        EXPECT_EQ(said.find(std::strerror(refusal)), std::string::npos) << said;
+        EXPECT_NE(said.find(Utf8ToCp1257("failų sistema")), std::string::npos) << said;
+    }
+    // A full disk is told as a full disk.
+    EXPECT_EQ(SystemErrorText(ENOSPC), Utf8ToCp1257("diske nebėra vietos"));
+    EXPECT_EQ(SystemErrorText(EIO), Utf8ToCp1257("disko įvesties ar išvesties klaida"));
 }

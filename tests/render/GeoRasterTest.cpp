@@ -6,6 +6,7 @@
 #include "render/BitmapRaster.h"
 #include "render/Picture.h"
 #include "render/PictureCache.h"
+#include "render/RasterLayerPicture.h"
 #include "render/TiffStripRaster.h"
 #include "tests/render/PictureFixtures.h"
 #include "tests/render/PixelArt.h"
@@ -370,6 +371,8 @@ TEST_F(GeoRasterTest, TiledAndBottomUpPicturesDrawAsStrippedOnes)
         {"bottom-up.tif", 0, ORIENTATION_BOTLEFT, COMPRESSION_NONE},
         {"bottom-up-tiled.tif", 32, ORIENTATION_BOTLEFT, COMPRESSION_NONE},
         {"tiled-48-lzw.tif", 48, ORIENTATION_TOPLEFT, COMPRESSION_LZW},
+        {"tiled-48.tif", 48, ORIENTATION_TOPLEFT, COMPRESSION_NONE},
+        {"tiled-16.tif", 16, ORIENTATION_TOPLEFT, COMPRESSION_NONE},
         {"lzw.tif", 0, ORIENTATION_TOPLEFT, COMPRESSION_LZW},
     };
     for (const auto& c : cases) {
@@ -502,6 +505,23 @@ std::vector<LayerPage> LayerPages()
     tiledColour.orientation = ORIENTATION_RIGHTBOT;
     tiledColour.sample = colour;
     pages.push_back({"tiled colour, orientation 7", tiledColour});
+    TiffPage tiledSigned = tiled;
+    tiledSigned.bits = 16;
+    tiledSigned.sampleFormat = SAMPLEFORMAT_INT;
+    tiledSigned.orientation = ORIENTATION_TOPLEFT;
+    tiledSigned.sample = [](int x, int y, int) { return unsigned(std::uint16_t(x * 1700 - 30000 + y * 50)); };
+    pages.push_back({"tiled signed 16", tiledSigned});
+    pages.push_back({"grey 16 and alpha", base(16, PHOTOMETRIC_MINISBLACK, 2, [](int x, int y, int s) {
+                         return s == 0 ? unsigned(x * 9000 + y * 300) : 1234u;
+                     })});
+    TiffPage palette8 = base(8, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) { return unsigned(x * 33 + y * 5); });
+    for (int i = 0; i < 256; ++i) {
+        const COLORREF c = FixtureColour(i);
+        palette8.red.push_back(static_cast<std::uint16_t>(GetRValue(c) * 257));
+        palette8.green.push_back(static_cast<std::uint16_t>(GetGValue(c) * 257));
+        palette8.blue.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
+    }
+    pages.push_back({"palette 8", palette8});
     return pages;
 }
 
@@ -543,6 +563,39 @@ TEST_F(GeoRasterTest, TiffLayersShowEachPixelAsTheTiffPictureOfTheFile)
             }
     }
     EXPECT_TRUE(user.messages.empty());
+}
+
+// A 16-bit page drawn shrunk turns into colours only the rows it shows,
+// in strips and in tiles, read in bands of many rows.
+TEST_F(GeoRasterTest, DeepTiffLayersConvertOnlyTheRowsShown)
+{
+    TiffPage page;
+    page.width = 300;
+    page.height = 1000;
+    page.bits = 16;
+    page.sampleFormat = SAMPLEFORMAT_INT;
+    page.rowsPerStrip = 100;
+    // Greys by the row, and by tens of columns, as the drawing samples them.
+    page.sample = [](int x, int y, int) { return unsigned(std::uint16_t(y * 60 - 30000 + x / 10 * 256)); };
+    TiffPage tiled = page;
+    tiled.tileWidth = tiled.tileLength = 128;
+    for (const TiffPage& p : {page, tiled}) {
+        SCOPED_TRACE(p.tileWidth);
+        const std::string bytes = WriteTiff({p});
+        WriteWholeFile(dir.File("deep.tif"), bytes);
+        CxImage picture;
+        ASSERT_TRUE(DecodeBytes(picture, bytes, CXIMAGE_FORMAT_TIF)) << picture.GetLastError();
+        auto raster = OpenTiff(dir.File("deep.tif"));
+        QImage image = MakeImage(30, 10, kPaper);
+        {
+            CDC dc(image);
+            ASSERT_TRUE(raster->Draw(dc, CRect(0, 0, 30, 10), CRect(0, 0, 299, 999), nullptr));
+        }
+        EXPECT_EQ(raster->GetRowsConverted(), 10);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 30; ++x)
+                ASSERT_EQ(At(image, x, y), PictureColour(picture, 10 * x + 5, 100 * y)) << x << ", " << y;
+    }
 }
 
 // The two pictures the layers showed wrongly, against what their files say.
@@ -668,6 +721,59 @@ TEST_F(GeoRasterTest, BandsInsideACompressedStripShowWhereverTheDrawingStarts)
                 for (int x = 0; x <= part.Width(); ++x)
                     ASSERT_EQ(At(image, x, y), PictureColour(picture, part.left + x, part.top + y)) << x << ", " << y;
         }
+    }
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// A layer taller than 2^30 rows shows its last rows where the map has
+// them: one column of 8-bit greys in one uncompressed strip, black but for
+// its last 64 rows (the file holds its black as a hole, a sparse file).
+TEST_F(GeoRasterTest, TiffLayersTallerThanTwoToTheThirtyDrawTheirLastRows)
+{
+    const std::uint32_t height = (1u << 30) + 4096;
+    const std::string header = HandMadeTiff({{TIFFTAG_IMAGEWIDTH, 1},
+                                             {TIFFTAG_IMAGELENGTH, height},
+                                             {TIFFTAG_BITSPERSAMPLE, 8},
+                                             {TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK},
+                                             {TIFFTAG_STRIPOFFSETS, 0},
+                                             {TIFFTAG_ROWSPERSTRIP, height},
+                                             {TIFFTAG_STRIPBYTECOUNTS, height}},
+                                            "");
+    std::string last(64, '\0');
+    for (int i = 0; i < 64; ++i)
+        last[std::size_t(i)] = static_cast<char>(100 + i);
+    {
+        std::unique_ptr<CFileStream> file = CFileStream::Open(dir.File("tall.tif"), FileMode::CreateAlways);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(file->WriteExact(header.data(), header.size()));
+        ASSERT_TRUE(file->Seek(std::int64_t(header.size()) + height - 64));
+        ASSERT_TRUE(file->WriteExact(last.data(), last.size()));
+    }
+    // Without a world file row r has its centre at y = height - 1 - r.
+    std::unique_ptr<IRasterLayerPicture> picture = OpenGeoRasterPicture(dir.File("tall.tif"));
+    ASSERT_TRUE(picture);
+    CMapRect extent;
+    ASSERT_TRUE(picture->GetMapExtent(extent));
+    EXPECT_EQ(extent, CMapRect(-0.5, height - 0.5, 0.5, -0.5));
+    const std::unique_ptr<CGeoRaster> raster = OpenGeoRaster(dir.File("tall.tif"));
+    ASSERT_TRUE(raster);
+    const auto levelOf = [&](std::uint32_t row) { return row >= height - 64 ? int(row - (height - 64)) + 100 : 0; };
+    // Eight rows from the first: the last ones, across the edge of the
+    // greys, and across row 2^30.
+    for (const std::uint32_t first : {height - 8, height - 68, (1u << 30) - 4}) {
+        SCOPED_TRACE(first);
+        const double top = double(height - first) - 0.5;
+        const CMapRect part(-0.5, top, 0.5, top - 8);
+        CRect pixels;
+        ASSERT_TRUE(raster->MapToPixelRect(part, pixels));
+        EXPECT_EQ(pixels, CRect(0, int(first), 0, int(first + 7)));
+        QImage image = MakeImage(4, 8, kPaper);
+        {
+            CDC dc(image);
+            ASSERT_TRUE(picture->DrawPart(dc, part, CRect(0, 0, 4, 8), nullptr));
+        }
+        for (int y = 0; y < 8; ++y)
+            EXPECT_EQ(At(image, 2, y), Grey(levelOf(first + std::uint32_t(y)))) << y;
     }
     EXPECT_TRUE(user.messages.empty());
 }

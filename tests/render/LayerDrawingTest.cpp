@@ -697,6 +697,9 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
     // Two bytes of data for each of 300 frames of 16 million pixels,
     // padded by a comment of 400 KB.
     WriteWholeFile(dir.File("hostile.gif"), FramesLargerThanTheirDataGif(300, 400000));
+    PngFixture small;
+    small.pixel = [](int x, int y) { return std::vector<unsigned>{unsigned(x + y)}; };
+    WriteWholeFile(dir.File("cut.png"), WritePng(small).substr(0, 40));
     // Pictures of 60000 x 60000 pixels, and one strip of 40000 x 40000
     // compressed pixels, which the TIFF library would decode whole.
     PngFixture png;
@@ -735,7 +738,9 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
         unsigned message;
         const char* reason = "";
     } cases[] = {
-        {"hostile.gif", CXIMAGE_FORMAT_GIF, 1007},
+        // Opened, not decoded: the decoder's reason, not a bare "cannot open".
+        {"hostile.gif", CXIMAGE_FORMAT_GIF, 1125, "GIF frames too large for their data"},
+        {"cut.png", CXIMAGE_FORMAT_PNG, 1125, "Read Error"},
         {"huge.png", CXIMAGE_FORMAT_PNG, 1124},
         {"huge.jpg", CXIMAGE_FORMAT_JPG, 1124},
         {"huge.tif", CXIMAGE_FORMAT_UNKNOWN, 1124},
@@ -757,7 +762,7 @@ TEST_F(LayerDrawingTest, APictureThatWillNotOpenIsDecodedOnceAndToldOnceWithItsR
         }
         ASSERT_EQ(user.MessageIds(), std::vector<unsigned>{c.message});
         EXPECT_NE(user.messages[0].text.find(dir.File(c.file)), std::string::npos);
-        EXPECT_NE(user.messages[0].text.find(c.reason), std::string::npos) << user.messages[0].text;
+        EXPECT_NE(user.messages[0].text.find(c.reason), std::string::npos) << Cp1257ToUtf8(user.messages[0].text);
     }
 
     // Changed, the file is read again: a picture now.

@@ -170,9 +170,18 @@ TEST(TiffDecoder, ColourPagesThroughTheRgbaReader)
     cmyk.samples = 4;
     cmyk.photometric = PHOTOMETRIC_SEPARATED;
     cmyk.sample = [channel](int x, int y, int s) { return s == 3 ? 0u : 255 - channel(x, y, s); };
-    for (const TiffPage& page : {rgb, rgba, wide, lzw, cmyk}) {
+    // Uncompressed tiles of a size libtiff's own buffers are not made in
+    // (whole KiB), in one plane or in three.
+    const auto tiled = [](TiffPage page, int side) {
+        page.tileWidth = page.tileLength = side;
+        return page;
+    };
+    TiffPage planes = rgb;
+    planes.planar = PLANARCONFIG_SEPARATE;
+    for (const TiffPage& page :
+         {rgb, rgba, wide, lzw, cmyk, tiled(rgb, 16), tiled(rgb, 48), tiled(wide, 16), tiled(planes, 16)}) {
         SCOPED_TRACE(testing::Message() << page.samples << " samples of " << page.bits << " bits, photometric "
-                                        << page.photometric);
+                                        << page.photometric << ", tiles of " << page.tileWidth);
         CxImage image;
         ASSERT_EQ(Decoded(WriteTiff({page}), image), "");
         EXPECT_EQ(image.GetBpp(), 24);

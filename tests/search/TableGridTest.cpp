@@ -171,6 +171,41 @@ TEST_F(TableGrid, SortingReadsTheWholeListAndPassesOverDeletedEntries)
     EXPECT_EQ(model->CellText(2999, 0), "");
 }
 
+// Sorting a big table shows its progress, reading and then comparing;
+// a cancel in either leaves the rows and the sort state as they were.
+TEST_F(TableGrid, ABigSortShowsProgressAndACancelLeavesTheRows)
+{
+    const int count = 60000;
+    std::vector<Texts> rows;
+    for (int n = 0; n < count; ++n)
+        rows.push_back({"R" + std::to_string(n), std::to_string(count - n)});
+    MakeLayer({{"NAME", 'C', 12, 0}, {"N", 'N', 6, 0}}, rows);
+    ASSERT_TRUE(Open());
+    const struct {
+        const char* name;
+        int cancelAfterChecks;
+    } cancels[] = {{"while reading", 2}, {"while comparing", 17}};
+    for (const auto& c : cancels) {
+        SCOPED_TRACE(c.name);
+        user.cancelAfterChecks = c.cancelAfterChecks;
+        user.cancelChecks = 0;
+        model->SortByColumn(1);
+        EXPECT_EQ(user.cancelChecks, c.cancelAfterChecks + 1);
+        EXPECT_EQ(user.progressHigh, 2 * count);
+        EXPECT_EQ(model->GetSortField(), -1);
+        ASSERT_EQ(model->RowCount(), count);
+        EXPECT_EQ(model->RecordOfRow(0), 0);
+        EXPECT_EQ(model->RecordOfRow(count - 1), count - 1);
+    }
+    user.cancelAfterChecks = -1;
+    model->SortByColumn(1);
+    EXPECT_EQ(model->GetSortField(), 1);
+    EXPECT_TRUE(model->IsSortAscending());
+    EXPECT_EQ(model->RecordOfRow(0), count - 1);
+    EXPECT_EQ(model->RecordOfRow(count - 1), 0);
+    EXPECT_GT(user.progressPosition, count);
+}
+
 TEST_F(TableGrid, RowsMovedToTheTopKeepTheirOrderAndTheOthersTheirs)
 {
     MakeNumbered(6);

@@ -245,6 +245,39 @@ TEST_F(RebuildTest, RecordsKeepTheirPlacesMarksAndConvertedValues)
     EXPECT_EQ(Field(t, 3, "NOTE"), "");
 }
 
+// A table of another program in UTF-8 (its ".cpg" says so) stays UTF-8
+// byte for byte, letters code page 1257 lacks included; a text cut to a
+// narrower field loses whole characters, never half of one.
+TEST(RebuildCodePageTest, AUtf8TableKeepsItsBytesAndWholeCharacters)
+{
+    CTempDir dir;
+    const std::string path = dir.File("vietos.dbf");
+    {
+        std::unique_ptr<DbfHandle> raw = DbfCreate(path, FieldList({{"NAME", 'C', 10, 0}, {"OTHER", 'C', 10, 0}}).data());
+        ASSERT_TRUE(raw);
+        for (const char* name : {"aŠilas", "ab"}) {
+            DbfAppendBlank(*raw);
+            DbfPutString(*raw, 0, name);
+            DbfPutString(*raw, 1, "Жук");
+            ASSERT_TRUE(DbfWriteRecord(*raw));
+        }
+        DbfClose(raw);
+    }
+    WriteWholeFile(FindSiblingByExtension(path, "cpg"), "UTF-8");
+    CTableStructure list;
+    ASSERT_TRUE(list.Load(path));
+    std::vector<CStructureRow> rows = list.GetRows();
+    rows[0].info = Info("NAME", 'C', 2);
+    ASSERT_TRUE(RebuildTable(path, rows));
+    std::unique_ptr<DbfHandle> rebuilt = DbfOpen(path);
+    ASSERT_TRUE(rebuilt);
+    ASSERT_TRUE(DbfReadRecord(*rebuilt, 0));
+    EXPECT_EQ(DbfGetString(*rebuilt, 0), "a ");
+    EXPECT_EQ(DbfGetString(*rebuilt, 1), "Жук    ");
+    ASSERT_TRUE(DbfReadRecord(*rebuilt, 1));
+    EXPECT_EQ(DbfGetString(*rebuilt, 0), "ab");
+}
+
 TEST_F(RebuildTest, ADroppedMemoFieldLeavesOnlyTheMemoBackup)
 {
     std::vector<CStructureRow> rows = Unchanged();
@@ -651,3 +684,52 @@ TEST(RebuildCopyTest, AnUnreadableRecordKeepsItsPlaceBlankAndDeleted)
 }
 
 } // namespace
+
+TEST_F(RebuildTest, ARebuildMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
+{
+    const CPlantedLinks links(dir.Path(), {"~T.dbf", "~T.fpt"});
+    std::vector<CStructureRow> rows = Unchanged();
+    rows.push_back({Info("EXTRA", 'C', 4), -1});
+    ASSERT_TRUE(RebuildTable(table, rows));
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_TRUE(links.Untouched());
+    CDbfTable t;
+    ASSERT_TRUE(t.Open(table));
+    EXPECT_EQ(t.GetFieldCount(), 5);
+    EXPECT_EQ(Field(t, 2, "NOTE"), "third note");
+}
+
+TEST_F(RebuildTest, AFailedRebuildSaysInLithuanianWhatFailedOnWhichFile)
+{
+    // A full disk at each write of the new table and its memo file, and a
+    // failed rename that puts the new table in place.
+    int writes = 0;
+    {
+        const CFailingWrite count([](const std::string& name) { return name[0] == '~'; }, -1);
+        std::vector<CStructureRow> rows = Unchanged();
+        ASSERT_TRUE(RebuildTable(table, rows));
+        writes = count.Writes();
+        ASSERT_TRUE(RebuildTable(dir.File("T.dbf"), rows)); // the backups of a second rebuild stand as before
+    }
+    oldTable = ReadWholeFile(table);
+    oldMemo = ReadWholeFile(memo);
+    for (int failing = 0; failing < writes; ++failing) {
+        SCOPED_TRACE(failing);
+        user.messages.clear();
+        const CFailingWrite write([](const std::string& name) { return name[0] == '~'; }, failing, ENOSPC);
+        EXPECT_FALSE(RebuildTable(table, Unchanged()));
+        ASSERT_EQ(user.messages.size(), 1u);
+        const std::string& said = user.messages[0].text;
+        EXPECT_TRUE(said.find("~T.dbf") != std::string::npos || said.find("~T.FPT") != std::string::npos) << said;
+        EXPECT_NE(said.find(Utf8ToCp1257("diske nebėra vietos")), std::string::npos) << said;
+        ExpectUntouched();
+    }
+    user.messages.clear();
+    SetRenameCheckForTesting([](std::string_view from, std::string_view) { return !from.ends_with("/~T.dbf"); });
+    EXPECT_FALSE(RebuildTable(table, Unchanged()));
+    SetRenameCheckForTesting(nullptr);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].text.find("T.dbf"), std::string::npos) << user.messages[0].text;
+    EXPECT_EQ(user.messages[0].text.find("Input/output"), std::string::npos) << user.messages[0].text;
+    ExpectUntouched();
+}

@@ -11,6 +11,7 @@
 #include "settings/GeoreferenceFiles.h"
 #include "settings/MapExportRules.h"
 #include "tests/mapdoc/ViewTestSupport.h"
+#include "tests/settings/WideMap.h"
 #include "tests/support/TestSupport.h"
 
 #include <QImage>
@@ -660,6 +661,87 @@ TEST_F(MapExportTest, TheCommandAsksForTheFileThenTheSettings)
     };
     ExportMap(view, prompts);
     EXPECT_EQ(steps, (std::vector<std::string>{"file 4", "settings 359", "file 6", "settings 359", "file 6"}));
+    MapExportFilterIndex() = before;
+}
+
+// Pictures 4000 pixels wide and wider: the view as it shows (as
+// drel-render draws it), its own extent and resolution, and tiles of it.
+TEST(WidePictures, EveryColumnIsDrawn)
+{
+    NeedGuiApplication();
+    for (const int width : {3999, 4000, 4096}) {
+        SCOPED_TRACE(width);
+        CWideMap map(width);
+        const CMapRect extent(0, CWideMap::kHeight, width, 0);
+        ASSERT_EQ(map.view.GetMapExtent(), extent);
+        const std::string path = map.dir.File("view.png");
+        ASSERT_EQ(RenderViewToImage(path, map.view, kExportPng, 0), 1);
+        ExpectEveryColumnDrawn(Picture(path), extent);
+
+        // The export of the visible extent, or of its right half, at 96
+        // and at 192 dpi, as the export's settings size it.
+        const CExportViewInfo info = ExportViewInfo(map.view);
+        for (const double left : {0.0, width / 2.0})
+            for (const int dpi : {96, 192}) {
+                SCOPED_TRACE(std::to_string(left) + " " + std::to_string(dpi) + " dpi");
+                CMapExportValues values = UserExtent(info, left, 0, width, CWideMap::kHeight);
+                values.resolutionChoice = kUserResolution;
+                values.dpi = static_cast<unsigned>(dpi);
+                const std::string own = map.dir.File("own.png");
+                ASSERT_TRUE(WriteMapExport(map.view, own, kExportPng, ExportSettingsFrom(values, info)));
+                ExpectEveryColumnDrawn(Picture(own), CMapRect(left, CWideMap::kHeight, width, 0));
+            }
+    }
+    // Tiles of a view twice as wide.
+    for (const int width : {3999, 4000, 4096}) {
+        SCOPED_TRACE("tiles of " + std::to_string(width));
+        CWideMap map(2 * width);
+        CExportSettings settings;
+        settings.columns = 2;
+        ASSERT_TRUE(WriteMapExport(map.view, map.dir.File("tile.png"), kExportPng, settings));
+        const int top = CWideMap::kHeight;
+        ExpectEveryColumnDrawn(Picture(map.dir.File("tile_1_1.png")), CMapRect(0, top, width, 0));
+        ExpectEveryColumnDrawn(Picture(map.dir.File("tile_1_2.png")), CMapRect(width, top, 2 * width, 0));
+    }
+}
+
+TEST_F(MapExportTest, TheTypedExtensionOfAKnownTypeChoosesTheType)
+{
+    const int before = MapExportFilterIndex();
+    const struct {
+        const char* typed;
+        int filter; // as the dialog left it
+        const char* written;
+        int type;
+    } cases[] = {
+        {"a.png", kExportBmp, "a.png", kExportPng},
+        {"b.JPEG", kExportBmp, "b.jpg", kExportJpeg},
+        {"c.tiff", kExportPng, "c.tif", kExportTiff},
+        {"d.emf", kExportBmp, "d.emf", kExportEmf},
+        {"e.txt", kExportPng, "e.png", kExportPng},
+        {"f", kExportBmp, "f.bmp", kExportBmp},
+        {"g.png.d/h", kExportJpeg, "g.png.d/h.jpg", kExportJpeg},
+    };
+    ASSERT_TRUE(MakeFolder(dir.File("g.png.d")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CMapExportPrompts prompts;
+        int layout = 0;
+        prompts.askFile = [&](std::string& path, int& index) {
+            path = dir.File(c.typed);
+            index = c.filter;
+            return true;
+        };
+        prompts.editSettings = [&](int shown, CDrelView&, CExportSettings&) {
+            layout = shown;
+            return true;
+        };
+        ExportMap(view, prompts);
+        EXPECT_TRUE(PathExists(dir.File(c.written)));
+        EXPECT_EQ(MapExportFilterIndex(), c.type);
+        EXPECT_EQ(layout, MapExportLayout(c.type));
+    }
+    EXPECT_FALSE(PathExists(dir.File("a.bmp")));
     MapExportFilterIndex() = before;
 }
 

@@ -64,6 +64,7 @@ public:
     void ShowFixInStatusWindow(const CGpsPosition& fix) override { log.push_back("status " + Text(fix)); }
     void ShowStatusWindow(bool show) override { log.push_back(show ? "show status" : "hide status"); }
     void CloseTrackReplay() override { log.push_back("close replay"); }
+    void BeginTrail() override { log.push_back("new trail"); }
     void ShowTerminalText(uintptr_t port) override { log.push_back("terminal " + std::to_string(port)); }
     void OnEmulationTimer() override { log.push_back("emulation"); }
     void OnReplayTimer() override { log.push_back("replay timer"); }

@@ -3,6 +3,7 @@
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <deque>
@@ -86,13 +87,15 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-// One write fails as on a failing disk (EIO), for the object's lifetime:
-// the write numbered failing (from 0) among those this process makes to
-// files whose names the test picks. A failing of -1 fails none and only counts.
+// One write fails as on a failing disk (EIO), or with the error given (ENOSPC:
+// a full disk), for the object's lifetime: the write numbered failing (from
+// 0) among those this process makes to files whose names the test picks.
+// A failing of -1 fails none and only counts.
 class CFailingWrite {
 public:
-    CFailingWrite(std::function<bool(const std::string& fileName)> picks, int failing)
+    CFailingWrite(std::function<bool(const std::string& fileName)> picks, int failing, int error = EIO)
     {
+        SetWriteCheckErrorForTesting(error);
         SetWriteCheckForTesting([this, picks = std::move(picks), failing](const std::string& path, int64_t, size_t) {
             const size_t slash = path.find_last_of('/');
             if (!picks(slash == std::string::npos ? path : path.substr(slash + 1)))
@@ -102,7 +105,11 @@ public:
             return !fails;
         });
     }
-    ~CFailingWrite() { SetWriteCheckForTesting(nullptr); }
+    ~CFailingWrite()
+    {
+        SetWriteCheckForTesting(nullptr);
+        SetWriteCheckErrorForTesting(EIO);
+    }
     CFailingWrite(const CFailingWrite&) = delete;
     CFailingWrite& operator=(const CFailingWrite&) = delete;
 

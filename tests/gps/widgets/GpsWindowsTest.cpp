@@ -21,6 +21,7 @@
 #include "tests/shell/FakeGps.h"
 #include "tests/shell/widgets/ShellWidgetSupport.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -33,6 +34,8 @@
 #include <QTimeEdit>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include <pty.h>
 #include <unistd.h>
@@ -237,6 +240,64 @@ TEST_F(GpsWindowsTest, ThePortListsShowTheSettingsAndOkWritesThem)
     EXPECT_EQ(dialog.GetLineSettings().parity, 2) << "even";
     EXPECT_EQ(dialog.GetLineSettings().baudRate, 115200u);
     EXPECT_EQ(dialog.GetLineSettings().flowControl, 2);
+}
+
+// A device folder as a system with a USB receiver, an ACM one and two
+// built-in ports has it: the list offers each under a port, the receiver
+// by its stable name, and the port chosen opens the receiver.
+TEST_F(GpsWindowsTest, ThePortListOffersTheSerialDevicesTheSystemHas)
+{
+    int master = -1, slave = -1;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    CTempDir dev;
+    const std::string root = dev.Path().substr(0, dev.Path().size() - 1);
+    ASSERT_EQ(::symlink(::ttyname(slave), dev.File("ttyUSB0").c_str()), 0);
+    std::filesystem::create_directories(dev.File("serial/by-id"));
+    const std::string receiver = dev.File("serial/by-id/usb-u-blox_AG_u-blox_7_GPS_GNSS_Receiver-if00");
+    ASSERT_EQ(::symlink("../../ttyUSB0", receiver.c_str()), 0);
+    for (const char* name : {"ttyACM0", "ttyS0", "ttyS1", "ttyUSBx"})
+        WriteWholeFile(dev.File(name), "");
+    // A port the profile names keeps its number; so does the built-in ttyS1.
+    CAppProfile::Instance().WriteString("SerialPorts", "COM13", "/dev/gone");
+
+    CPortParamsDlg dialog(0, SerialLineSettings{}, nullptr, root);
+    dialog.show();
+    auto* ports = Control<QComboBox>(dialog, CPortParamsDlg::kPort);
+    ASSERT_NE(ports, nullptr);
+    std::vector<std::string> entries;
+    for (int i = 0; i < ports->count(); ++i)
+        entries.push_back(FromQString(ports->itemText(i)));
+    const std::vector<std::string> expected = {
+        "<None>", "COM1  " + dev.File("ttyS0"), "COM2  " + dev.File("ttyS1"), "COM3", "COM4", "COM5", "COM6", "COM7",
+        "COM8", "COM9", "COM10", "COM11", "COM12", "COM14  " + receiver, "COM15  " + dev.File("ttyACM0")};
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(Chosen(dialog, CPortParamsDlg::kPort), 0);
+
+    Choose(dialog, CPortParamsDlg::kPort, 13);
+    EXPECT_EQ(Text(dialog, CPortParamsDlg::kDevice), receiver);
+    SaveScreenshot(dialog, "gps-port-usb-receiver");
+    if (!qEnvironmentVariableIsEmpty("DREL_SCREENSHOT_DIR")) {
+        ports->showPopup();
+        SaveScreenshot(*ports->view()->window(), "gps-port-list");
+        ports->hidePopup();
+    }
+    Click(dialog, IDOK);
+    EXPECT_EQ(dialog.GetPort(), 14);
+    EXPECT_EQ(SerialDeviceName(14), receiver);
+    {
+        CGpsReceiver gps;
+        gps.SetPort(dialog.GetPort());
+        CAppProfile::Instance().WriteInt("GPS", "WriteToLog", 0);
+        EXPECT_TRUE(gps.Open(&window, WM_GPS_NEW_FIX, GENERIC_READ));
+    }
+
+    // Chosen once, the receiver stays on its port in the next list.
+    CPortParamsDlg again(14, SerialLineSettings{}, nullptr, root);
+    again.show();
+    EXPECT_EQ(Chosen(again, CPortParamsDlg::kPort), 13);
+    EXPECT_EQ(Text(again, CPortParamsDlg::kDevice), receiver);
+    ::close(master);
+    ::close(slave);
 }
 
 TEST_F(GpsWindowsTest, ListsWithoutASelectionKeepTheStoredValues)

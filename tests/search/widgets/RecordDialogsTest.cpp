@@ -284,13 +284,23 @@ TEST_F(RecordDialogsTest, LettersInANumberFieldAreRefusedWithTheirRowFocused)
         EXPECT_EQ(user.messages[1].text, Utf8ToCp1257("Įveskite sveikąjį skaičių."));
         EXPECT_EQ(Focused(), floors);
         EXPECT_EQ(ReadWholeFile(path), bytes);
+        // Wider than the field's two places: what was typed is checked,
+        // not what a box of the field's width would have kept ("3.").
+        floors->selectAll();
+        QTest::keyClicks(floors, "3.7");
+        EXPECT_EQ(floors->text(), "3.7");
+        QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_EQ(user.messages.size(), 3u);
+        EXPECT_EQ(user.messages[2].text, Utf8ToCp1257("Įveskite sveikąjį skaičių."));
+        EXPECT_EQ(ReadWholeFile(path), bytes);
         floors->selectAll();
         QTest::keyClicks(floors, "2");
         QTest::mouseClick(FindControl<QPushButton>(&dialog, 1), Qt::LeftButton);
     });
     EXPECT_EQ(Stored(0, 0), "garazas");
     EXPECT_EQ(Stored(0, 1), "2");
-    EXPECT_EQ(user.messages.size(), 2u);
+    EXPECT_EQ(user.messages.size(), 3u);
 }
 
 TEST_F(RecordDialogsTest, ACancelledFormLeavesTheRecordAsTheFileHoldsIt)

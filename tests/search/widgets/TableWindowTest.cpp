@@ -400,6 +400,25 @@ TEST_F(TableWindow, SelectingAllReadsTheWholeList)
     EXPECT_TRUE(IsEnabled(30433));
 }
 
+TEST_F(TableWindow, CtrlEndGoesToTheLastRecordOfALargeTable)
+{
+    std::vector<Texts> rows;
+    for (int n = 0; n < 3000; ++n)
+        rows.push_back({"R" + std::to_string(n), "", std::to_string(n), "1"});
+    path = dir.File("ilga.gdb");
+    MakeLayer({{"NAME", 'C', 16, 0}, {"CITY", 'C', 12, 0}, {"LEN", 'N', 8, 2}, {"CODE", 'N', 4, 0}}, rows);
+    OpenView();
+    ASSERT_LT(view->Model()->RowCount(), 3000);
+    view->setFocus();
+    view->setCurrentIndex(view->Model()->index(0, 0));
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->Model()->RowCount(), 3000);
+    EXPECT_EQ(view->currentIndex().row(), 2999);
+    EXPECT_EQ(Cp1257ToUtf8(view->Model()->CellText(view->currentIndex().row(), 0)), "R2999");
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view->currentIndex().row(), 0);
+}
+
 TEST_F(TableWindow, APrintToPdfHasThePagesCounted)
 {
     std::vector<Texts> rows;

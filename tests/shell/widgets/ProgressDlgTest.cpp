@@ -7,6 +7,7 @@
 #include "shell/widgets/ShellUserServices.h"
 #include "tests/shell/widgets/ShellWidgetSupport.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 namespace {
@@ -39,6 +41,11 @@ protected:
     ~ProgressDlgTest() override { RemoveShellUserServices(); }
 
     static QProgressBar* Bar(CProgressDlg& dlg, int id) { return FindControl<QProgressBar>(&dlg, id); }
+    // The bar shows the value, at once or once the program waits.
+    static bool Shows(QProgressBar* bar, int value)
+    {
+        return WaitFor([&] { return bar->value() == value; });
+    }
     static void Press(CProgressDlg& dlg, Qt::Key key) { QTest::keyClick(&dlg, key); }
 
     QWidget owner;
@@ -130,22 +137,22 @@ TEST_F(ProgressDlgTest, RangesPastSixteenBits)
     QProgressBar* bar = Bar(dlg, 1003);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 200000);
-    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(Shows(bar, 0)) << bar->value();
     dlg.SetRange(-5, 100000);
     dlg.SetPos(70000);
-    EXPECT_EQ(bar->value(), 70000);
+    EXPECT_TRUE(Shows(bar, 70000)) << bar->value();
     dlg.SetStep(20000);
     dlg.StepIt();
-    EXPECT_EQ(bar->value(), 90000);
+    EXPECT_TRUE(Shows(bar, 90000)) << bar->value();
     dlg.StepIt();
-    EXPECT_EQ(bar->value(), 100000);
+    EXPECT_TRUE(Shows(bar, 100000)) << bar->value();
     dlg.SetPos(-100);
-    EXPECT_EQ(bar->value(), -5);
+    EXPECT_TRUE(Shows(bar, -5)) << bar->value();
     dlg.SetRange(0, 2147483647);
     dlg.SetPos(2147483600);
     dlg.SetStep(1000);
     dlg.StepIt();
-    EXPECT_EQ(bar->value(), 2147483647);
+    EXPECT_TRUE(Shows(bar, 2147483647)) << bar->value();
 }
 
 TEST_F(ProgressDlgTest, TheBufferDrivesTheSecondBarOfTheDoubleWindow)
@@ -158,7 +165,7 @@ TEST_F(ProgressDlgTest, TheBufferDrivesTheSecondBarOfTheDoubleWindow)
     dlg.StepIt();
     dlg.SetText("Objektas 2 i\xF0 3");
     EXPECT_EQ(FindControl<QLabel>(&dlg, 1005)->text(), "Objektas 2 iš 3");
-    EXPECT_EQ(Bar(dlg, 1003)->value(), 1);
+    EXPECT_TRUE(Shows(Bar(dlg, 1003), 1)) << Bar(dlg, 1003)->value();
 
     CShape line;
     const int points = 300;
@@ -167,23 +174,61 @@ TEST_F(ProgressDlgTest, TheBufferDrivesTheSecondBarOfTheDoubleWindow)
     CShape zone;
     ASSERT_TRUE(line.Buffer(0.5, 1, 1, zone, CShape::kBufferBand, &dlg.SecondBar(), true, true));
     QProgressBar* second = Bar(dlg, 1004);
-    EXPECT_EQ(second->maximum(), 2 * points);
-    EXPECT_GT(second->value(), points);
+    EXPECT_TRUE(WaitFor([&] { return second->maximum() == 2 * points; })) << second->maximum();
+    EXPECT_TRUE(WaitFor([&] { return second->value() > points; })) << second->value();
     // The first bar is the caller's.
-    EXPECT_EQ(Bar(dlg, 1003)->value(), 1);
+    EXPECT_TRUE(Shows(Bar(dlg, 1003), 1)) << Bar(dlg, 1003)->value();
     SaveScreenshot(dlg, "progress-double");
 
     // Both bars take ranges past 16 bits.
     dlg.SecondBar().SetRange(0, 100000);
     dlg.SecondBar().SetPos(70000);
-    EXPECT_EQ(second->value(), 70000);
+    EXPECT_TRUE(Shows(second, 70000)) << second->value();
     dlg.SetRange(0, 1000000);
     dlg.SetPos(999999);
-    EXPECT_EQ(Bar(dlg, 1003)->value(), 999999);
+    EXPECT_TRUE(Shows(Bar(dlg, 1003), 999999)) << Bar(dlg, 1003)->value();
 
     // Cancel stops the buffer at its next check.
     FindControl<QPushButton>(&dlg, IDCANCEL)->click();
     EXPECT_FALSE(line.Buffer(0.5, 1, 1, zone, CShape::kBufferBand, &dlg.SecondBar(), true, true));
+}
+
+// A step costs what the work costs: the messages are let through a few
+// times a second however many steps there are, the button still cancels,
+// and the last state shows once the program waits.
+TEST_F(ProgressDlgTest, MessagesAreLetThroughByTimeNotAtEveryStep)
+{
+    CDoubleProgressDlg dlg;
+    ASSERT_TRUE(dlg.Create(&owner));
+    int turns = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, &dlg, [&] { ++turns; });
+    constexpr int kSteps = 20000;
+    dlg.SetRange(0, kSteps);
+    dlg.SetStep(1);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kSteps; ++i) {
+        dlg.SecondBar().SetRange(0, 10);
+        for (int k = 0; k < 10; ++k)
+            dlg.SecondBar().StepIt();
+        dlg.StepIt();
+        EXPECT_FALSE(dlg.CheckCancel());
+    }
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    // One turn at the start and one each tenth of a second after it; the dispatcher may wake twice a turn.
+    EXPECT_LE(turns, 2 * (elapsed.count() / 100 + 2)) << elapsed.count() << " ms";
+    EXPECT_TRUE(Shows(Bar(dlg, 1003), kSteps)) << Bar(dlg, 1003)->value();
+    EXPECT_TRUE(Shows(Bar(dlg, 1004), 10)) << Bar(dlg, 1004)->value();
+
+    // A press that waits in the queue reaches the operation.
+    auto* cancel = FindControl<QPushButton>(&dlg, IDCANCEL);
+    QTimer::singleShot(0, cancel, [cancel] { QTest::mouseClick(cancel, Qt::LeftButton); });
+    bool cancelled = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!cancelled && std::chrono::steady_clock::now() < until) {
+        dlg.StepIt();
+        cancelled = dlg.CheckCancel();
+    }
+    EXPECT_TRUE(cancelled);
 }
 
 TEST_F(ProgressDlgTest, InstalledServicesShowTheWindowsOfTheShell)

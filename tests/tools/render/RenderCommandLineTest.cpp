@@ -9,6 +9,7 @@
 #include "platform/NumberText.h"
 #include "platform/Path.h"
 #include "tests/mapdoc/PdfReadBack.h"
+#include "tests/settings/WideMap.h"
 #include "tests/support/TestSupport.h"
 #include "tools/demo/DemoMapWriter.h"
 
@@ -270,6 +271,28 @@ TEST_F(RenderTool, ADemoMadeIntoARelativeFolderDrawsWholeFromAnother)
                 EXPECT_TRUE(PathExists(layer.GetPath())) << layer.GetPath();
             }
         }
+    }
+}
+
+// A picture 4000 pixels wide or wider is drawn to its last column, the
+// raster as the vector layer. With DREL_PICTURE_DIR set the 4096-pixel one
+// is kept there.
+TEST_F(RenderTool, WidePicturesAreDrawnToTheirLastColumn)
+{
+    NeedGuiApplication();
+    for (const int width : {3999, 4000, 4096}) {
+        SCOPED_TRACE(width);
+        CWideMap wide(width);
+        const std::string map = wide.dir.File("wide.map");
+        ASSERT_TRUE(wide.doc.OnSaveDocument(map));
+        const std::string picture = wide.dir.File("wide.png");
+        ASSERT_EQ(Run(map + " " + picture + " --size " + std::to_string(width) + "x300 --extent 0,0," +
+                      std::to_string(width) + ",40"),
+                  0)
+            << Said();
+        ExpectEveryColumnDrawn(QImage(QString::fromStdString(picture)), CMapRect(0, 40, width, 0));
+        if (const char* pictures = std::getenv("DREL_PICTURE_DIR"); pictures && width == 4096)
+            WriteWholeFile(std::string(pictures) + "/drel-render-4096-wide.png", ReadWholeFile(picture));
     }
 }
 

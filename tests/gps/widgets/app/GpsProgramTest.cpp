@@ -101,6 +101,33 @@ TEST_F(GpsProgramTest, ALiveFixIsSavedInTheUserFolderAndDrawnWithTrailAndArrow)
     EXPECT_TRUE(shown.empty());
 }
 
+// A receiver plugged in again: the new start's trail begins at its own
+// first fix, with no line across the town from the last session's last.
+TEST_F(GpsProgramTest, ANewStartBeginsANewTrail)
+{
+    ASSERT_TRUE(StartOn(DemoMapPath()));
+    const auto send = [&](const CMapPoint& p) {
+        port.fix.longitude = p.x;
+        port.fix.latitude = p.y;
+        port.fix.valid = true;
+        port.fix.satellites = 7;
+        frame->PostMessage(WM_GPS_NEW_FIX, 0, 0);
+        return WaitFor([&] { return frame->Core().GetFix().longitude == p.x; });
+    };
+    ASSERT_TRUE(Run(30303));
+    ASSERT_TRUE(send(GeoAt(0.2, 0.2)));
+    ASSERT_TRUE(send(GeoAt(0.25, 0.2)));
+    ASSERT_EQ(GetGpsContext()->Recorder().Trail().size(), 2u);
+    ASSERT_TRUE(Run(30305));
+    ASSERT_FALSE(port.open);
+
+    ASSERT_TRUE(Run(30303));
+    ASSERT_TRUE(port.open);
+    const CMapPoint again = GeoAt(0.8, 0.8);
+    ASSERT_TRUE(send(again));
+    EXPECT_EQ(GetGpsContext()->Recorder().Trail(), std::deque<CMapPoint>{again});
+}
+
 TEST_F(GpsProgramTest, TheDemoTrackReplaysFromThePlaybackBar)
 {
     ASSERT_TRUE(StartOn(DemoMapPath()));

@@ -3,17 +3,20 @@
 // whichever way the user leaves it: quitting, closing the map window,
 // another map opened, removing the layer, or another layer made active.
 // Yes writes it, No drops it, Cancel keeps the program, the map and the
-// edit.
+// edit. Packing the layer asks too.
 #include "tests/search/widgets/app/ObjectEditingFixture.h"
 
 #include "mapdoc/LineEditTool.h"
 #include "mapdoc/NewObjectTool.h"
+#include "mapdoc/SelectObjectsTool.h"
 #include "platform/Strings.h"
 #include "res/CommandIds.h"
 #include "tools/demo/DemoMapWriter.h"
 
 #include <QMdiArea>
 
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -234,4 +237,109 @@ TEST_F(LeavingEditsAppTest, AStreetDrawnToItsEndLeavesTheTableAsTheOnlyReason)
     shown.clear();
     EXPECT_FALSE(map->GetMapDocument().CanRemoveLayer(*streets));
     EXPECT_EQ(shown, std::vector<std::string>{LoadString(1087)});
+}
+
+namespace {
+
+constexpr int kPack = 30128;
+
+// The objects of the file as a pack leaves them: the deleted ones gone,
+// the others in their order on the records from 0.
+std::vector<std::vector<CMapPoint>> Packed(const std::map<int, std::vector<CMapPoint>>& objects)
+{
+    std::vector<std::vector<CMapPoint>> packed;
+    for (const auto& [record, points] : objects)
+        packed.push_back(points);
+    return packed;
+}
+
+// Deletes the record as another program would, beside the map.
+bool DeleteInFile(const CLayer& layer, int record)
+{
+    CLayerReader reader;
+    return reader.Open(layer.GetPath()) && reader.GetSource()->DeleteRecord(record);
+}
+
+} // namespace
+
+// Packing gives the objects after a deleted one other records: an edit
+// waiting is asked for first (Yes writes it onto its own street before the
+// pack; Cancel keeps edit and files and refuses the pack), as removing the
+// layer does.
+TEST_F(LeavingEditsAppTest, PackingTheEditedLayerAsksFirst)
+{
+    for (const int answer : {IDCANCEL, IDYES}) {
+        SCOPED_TRACE(answer);
+        ASSERT_TRUE(StartOnCopy());
+        CStreetEdit edit;
+        ASSERT_TRUE(DragStreetVertex(edit));
+        // A street before the edited one is deleted: the pack moves the
+        // edited one and every one after it.
+        const int gone = edit.record > 0 ? 0 : 1;
+        ASSERT_TRUE(DeleteInFile(*edit.streets, gone));
+        auto expected = FileObjects(*edit.streets);
+        const auto files = Files();
+        const std::string question = LoadStringArg(2007, Utf8ToCp1257("Gatvės"));
+        shown.clear();
+        answers = {answer, IDYES, IDOK};
+        EXPECT_TRUE(Run(kPack));
+        Settle();
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(shown, (std::vector<std::string>{Question(), LoadStringArg(1160, Utf8ToCp1257("Gatvės"))}));
+            EXPECT_EQ(Files(), files);
+            ASSERT_TRUE(View().GetTool());
+            EXPECT_TRUE(View().GetTool()->IsModified());
+        } else {
+            EXPECT_EQ(shown, (std::vector<std::string>{Question(), question, LoadString(3011)}));
+            expected[edit.record] = edit.edited;
+            EXPECT_EQ(Packed(FileObjects(*edit.streets)), Packed(expected));
+            // Nothing is left to write onto the street now on that record.
+            EXPECT_EQ(View().GetTool(), nullptr);
+            shown.clear();
+            Key(Qt::Key_Return);
+            EXPECT_TRUE(shown.empty());
+            EXPECT_EQ(Packed(FileObjects(*edit.streets)), Packed(expected));
+        }
+        Stop();
+    }
+}
+
+// A point selected in mode 8 is no longer selected after a pack: mode 10
+// then deletes nothing, least of all the point the pack put on its record.
+TEST_F(LeavingEditsAppTest, PackingDropsTheSelectionOfTheLayer)
+{
+    ASSERT_TRUE(StartOnCopy());
+    CLayer* addresses = Select("Adresai");
+    ASSERT_TRUE(addresses);
+    auto objects = FileObjects(*addresses);
+    ASSERT_GE(objects.size(), 3u);
+    // A point inside the view, not the first.
+    int selected = -1;
+    for (auto it = std::next(objects.begin()); it != objects.end() && selected < 0; ++it) {
+        const QPoint p = WidgetPoint(it->second.front());
+        if (p.x() > 30 && p.y() > 30 && p.x() < ViewWidget()->width() - 30 && p.y() < ViewWidget()->height() - 30)
+            selected = it->first;
+    }
+    ASSERT_GT(selected, 0);
+    ASSERT_TRUE(Run(30084));
+    Click(WidgetPoint(objects[selected].front()));
+    auto* selection = dynamic_cast<CSelectObjectsTool*>(View().GetTool());
+    ASSERT_TRUE(selection);
+    ASSERT_TRUE(selection->IsSelected(selected));
+    ASSERT_TRUE(DeleteInFile(*addresses, objects.begin()->first));
+    objects.erase(objects.begin());
+
+    shown.clear();
+    answers = {IDYES, IDOK};
+    EXPECT_TRUE(Run(kPack));
+    Settle();
+    EXPECT_EQ(shown, (std::vector<std::string>{LoadStringArg(2007, Utf8ToCp1257("Adresai")), LoadString(3011)}));
+    const auto* left = dynamic_cast<CSelectObjectsTool*>(View().GetTool());
+    EXPECT_TRUE(!left || left->GetSelectedCount() == 0);
+    shown.clear();
+    answers = {IDYES};
+    EXPECT_TRUE(Run(30060));
+    Settle();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(Packed(FileObjects(*addresses)), Packed(objects));
 }
