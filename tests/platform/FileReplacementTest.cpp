@@ -556,6 +556,8 @@ TEST(FileReplacement, AnotherUsersJournalSaysWhoseItIsAndWhereTheOldFilesAre)
     if (::geteuid() != 0)
         GTEST_SKIP() << "no second user to run as";
     Prepare(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+        ASSERT_EQ(::chown(entry.path().c_str(), kOtherUser, kOtherUser), 0);
     ASSERT_TRUE(AsOtherUser(dir, otherSettings, [&dir] { return KilledInCommit(dir); }));
     const auto planted = Folder(dir);
     ASSERT_TRUE(planted.count("a.~replace"));
