@@ -51,9 +51,11 @@ CBigDemoTown& Town()
 CLayer* Streets()
 {
     CDrelDoc& map = Town().renderer.Document();
-    for (int i = 0; i < map.GetLayerCount(); ++i)
-        if (CLayer* layer = map.GetLayer(i); layer->GetType() == CLayer::kLine && layer->GetPath().ends_with("gatves.gdb"))
+    for (int i = 0; i < map.GetLayerCount(); ++i) {
+        CLayer* layer = map.GetLayer(i);
+        if (layer->GetType() == CLayer::kLine && layer->GetPath().ends_with("gatves.gdb"))
             return layer;
+    }
     return nullptr;
 }
 

@@ -5,6 +5,7 @@
 // one picture pixel a screen pixel, and one of four screen pixels a picture
 // pixel. Each first checks 2000 seeded pixels against the picture rows and
 // columns they must show.
+#include "bench/BigRgbTiff.h"
 #include "platform/DC.h"
 #include "platform/Path.h"
 #include "render/GeoRaster.h"
@@ -26,18 +27,9 @@
 
 namespace {
 
-constexpr int kSide = 10000;
-constexpr int kRowsPerStrip = 16;
+constexpr int kSide = kBigTiffSide;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-// Each pixel tells its row in red and green and its fortieth of a column in blue.
-void PixelAt(int x, int y, std::uint8_t* rgb)
-{
-    rgb[0] = static_cast<std::uint8_t>(y % 256);
-    rgb[1] = static_cast<std::uint8_t>(y / 256);
-    rgb[2] = static_cast<std::uint8_t>(x / 40);
-}
 
 struct CBigTiff {
     std::string path;
@@ -47,29 +39,7 @@ struct CBigTiff {
     {
         const auto folder = std::filesystem::temp_directory_path();
         path = FromNativePath((folder / ("drel-raster-draw-" + std::to_string(::getpid()) + ".tif")).string());
-        CxStdioStream stream;
-        if (!stream.Open(path, "wb"))
-            return;
-        TIFF* tif = OpenTiffOnStream(&stream, "wl");
-        if (!tif)
-            return;
-        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(kSide));
-        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(kSide));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t(kRowsPerStrip));
-        std::vector<std::uint8_t> row(std::size_t(kSide) * 3);
-        bool written = true;
-        for (int y = 0; written && y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x)
-                PixelAt(x, y, &row[3 * std::size_t(x)]);
-            written = TIFFWriteScanline(tif, row.data(), std::uint32_t(y), 0) >= 0;
-        }
-        made = written && TIFFWriteDirectory(tif);
-        TIFFClose(tif);
+        made = WriteBigRgbTiff(path);
     }
     ~CBigTiff() { RemoveFile(path); }
 };
@@ -121,7 +91,7 @@ void BM_DrawRaster(benchmark::State& state, Zoom zoom)
         const QRgb p = image.pixel(x, y);
         std::uint8_t rgb[3];
         const int column = zoom.source.left + static_cast<int>((x - zoom.dest.left + 0.5) * columnsPerPixel);
-        PixelAt(column, ExpectedRow(zoom, y), rgb);
+        BigTiffPixel(column, ExpectedRow(zoom, y), rgb);
         if (qRed(p) != rgb[0] || qGreen(p) != rgb[1] || std::abs(qBlue(p) - rgb[2]) > 1) {
             state.SkipWithError("a pixel shows the wrong part of the picture");
             return;

@@ -2,12 +2,13 @@
 // TIFF layers of 10000 x 10000 pixels drawn whole, shrunk into 1080 rows
 // of a 1920 x 1080 picture, as a map at its full extent shows them: an
 // elevation model of signed 16-bit samples in strips of 16 rows and in
-// tiles of 256 x 256, beside an 8-bit RGB picture in strips of 16 rows.
+// tiles of 256 x 256, beside the RGB picture of bench/BigRgbTiff.h.
 // The files are written once a run into the temporary folder, or kept in
 // the folder DREL_BENCH_TIFF_FOLDER names and written only when missing, so
 // that runs of two builds can take turns on the same files. Each first
 // checks 2000 seeded pixels against the picture rows and columns they must
 // show.
+#include "bench/BigRgbTiff.h"
 #include "platform/DC.h"
 #include "platform/Path.h"
 #include "render/ImageStream.h"
@@ -30,8 +31,7 @@
 
 namespace {
 
-constexpr int kSide = 10000;
-constexpr int kRowsPerStrip = 16;
+constexpr int kSide = kBigTiffSide;
 constexpr int kTileSide = 256;
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -51,14 +51,6 @@ std::uint16_t SampleAt(int x, int y)
     return static_cast<std::uint16_t>(((LevelAt(x, y) << 8) | (x & 0xFF)) ^ 0x8000);
 }
 
-// An RGB pixel tells its row in red and green and its fortieth of a column in blue.
-void RgbAt(int x, int y, std::uint8_t* rgb)
-{
-    rgb[0] = static_cast<std::uint8_t>(y % 256);
-    rgb[1] = static_cast<std::uint8_t>(y / 256);
-    rgb[2] = static_cast<std::uint8_t>(x / 40);
-}
-
 struct CBigTiff {
     std::string path;
     bool made = false;
@@ -76,22 +68,23 @@ struct CBigTiff {
             made = true;
             return;
         }
+        if (kind == Kind::RgbStrips) {
+            made = WriteBigRgbTiff(path);
+            return;
+        }
         CxStdioStream stream;
         if (!stream.Open(path, "wb"))
             return;
         TIFF* tif = OpenTiffOnStream(&stream, "wl");
         if (!tif)
             return;
-        const bool rgb = kind == Kind::RgbStrips;
         TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, std::uint32_t(kSide));
         TIFFSetField(tif, TIFFTAG_IMAGELENGTH, std::uint32_t(kSide));
-        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, rgb ? 3 : 1);
-        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, rgb ? 8 : 16);
-        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, rgb ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
         TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-        if (!rgb)
-            TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_INT);
         bool written = true;
         if (kind == Kind::SignedTiles) {
             TIFFSetField(tif, TIFFTAG_TILEWIDTH, std::uint32_t(kTileSide));
@@ -105,18 +98,12 @@ struct CBigTiff {
                     written = TIFFWriteTile(tif, tile.data(), std::uint32_t(left), std::uint32_t(top), 0, 0) >= 0;
                 }
         } else {
-            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t(kRowsPerStrip));
-            std::vector<std::uint8_t> row(std::size_t(kSide) * 3);
+            TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, std::uint32_t(kBigTiffRowsPerStrip));
             std::vector<std::uint16_t> samples(static_cast<std::size_t>(kSide));
             for (int y = 0; written && y < kSide; ++y) {
-                for (int x = 0; x < kSide; ++x) {
-                    if (rgb)
-                        RgbAt(x, y, &row[3 * std::size_t(x)]);
-                    else
-                        samples[std::size_t(x)] = SampleAt(x, y);
-                }
-                void* data = rgb ? static_cast<void*>(row.data()) : static_cast<void*>(samples.data());
-                written = TIFFWriteScanline(tif, data, std::uint32_t(y), 0) >= 0;
+                for (int x = 0; x < kSide; ++x)
+                    samples[std::size_t(x)] = SampleAt(x, y);
+                written = TIFFWriteScanline(tif, samples.data(), std::uint32_t(y), 0) >= 0;
             }
         }
         made = written && TIFFWriteDirectory(tif);
@@ -153,7 +140,7 @@ bool ShowsItsPixel(Kind kind, const QImage& image, int x, int y)
     const int column = static_cast<int>((x - kDest.left + 0.5) * kSide / kDest.Width());
     if (kind == Kind::RgbStrips) {
         std::uint8_t rgb[3];
-        RgbAt(column, row, rgb);
+        BigTiffPixel(column, row, rgb);
         return qRed(p) == rgb[0] && qGreen(p) == rgb[1] && std::abs(qBlue(p) - rgb[2]) <= 1;
     }
     const int level = LevelAt(column, row);

@@ -587,10 +587,8 @@ bool CFeatureSource::WorkCancelled(int step, int steps)
     constexpr int kStride = 256;
     if (!m_progress || step % kStride != 0)
         return false;
-    if (step == 0) {
+    if (step == 0)
         m_progress->SetRange(0, steps);
-        m_progress->SetStep(kStride);
-    }
     m_progress->SetPos(step);
     if (!m_progress->CheckCancel())
         return false;

@@ -11,7 +11,6 @@
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -187,24 +186,18 @@ bool CLayer::Pack()
     if (!(m_flags & kManyFiles)) {
         if (!pack)
             return false;
-        bool packed = false, cancelled = false;
+        bool packed = false;
         {
             CWaitCursor wait;
-            // Long on a big layer: the window moves and Cancel leaves the files as they were.
-            const std::unique_ptr<IProgress> progress = UserServices().CreateProgress(0);
             CLayerReader reader;
             if (reader.Open(m_path)) {
                 CFeatureSource& source = *reader.GetSource();
                 CMapRect extent;
                 if (source.GetExtent(extent) && extent.IsValid())
                     m_extent = extent;
-                source.SetProgress(progress.get());
                 packed = source.Pack();
-                cancelled = !packed && source.GetError() == CFeatureSource::kCancelled;
             }
         }
-        if (cancelled)
-            return false;
         AppMessageBox(packed ? kPackDone : kPackFailed);
         return packed;
     }
@@ -216,7 +209,6 @@ bool CLayer::Pack()
     bool failed = false;
     {
         CWaitCursor wait;
-        const std::unique_ptr<IProgress> progress = pack ? UserServices().CreateProgress(0) : nullptr;
         COneFileScope scope(*this);
         for (int i = GetFileCount() - 1; i >= 0; --i) {
             scope.SetFile(m_files[static_cast<size_t>(i)].path);
@@ -227,11 +219,8 @@ bool CLayer::Pack()
                 continue;
             if (extent.IsValid()) {
                 m_files[static_cast<size_t>(i)].extent = extent;
-                reader.GetSource()->SetProgress(progress.get());
                 if (pack && !reader.GetSource()->Pack()) {
-                    // A cancel stops here: the files packed stay packed, this one as it was.
-                    if (reader.GetSource()->GetError() != CFeatureSource::kCancelled)
-                        AppMessageBox(kPackFailed);
+                    AppMessageBox(kPackFailed);
                     failed = true;
                     break;
                 }

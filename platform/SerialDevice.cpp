@@ -145,7 +145,8 @@ std::vector<SerialPortEntry> SerialPortEntries(const std::string& devRoot)
             break;
         place(next, device->path);
     }
-    std::sort(ports.begin(), ports.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.port < b.port; });
+    std::sort(ports.begin(), ports.end(),
+              [](const SerialPortEntry& a, const SerialPortEntry& b) { return a.port < b.port; });
     return ports;
 }
 

@@ -251,8 +251,8 @@ TEST(LayerFiles, PackingOneFileAsksFirstAndReports)
     EXPECT_EQ(user.MessageIds().back(), kPackFailed);
 }
 
-// A big layer's pack shows its progress; Cancel stops it with the files
-// byte for byte as they were, no work file left and nothing told.
+// A pack given a progress window shows its steps; Cancel stops it with
+// the files byte for byte as they were and no work file left.
 TEST(LayerFiles, APackCancelledLeavesTheLayerExactlyAsItWas)
 {
     CScriptedUserServices user;
@@ -260,27 +260,35 @@ TEST(LayerFiles, APackCancelledLeavesTheLayerExactlyAsItWas)
     std::vector<CMapPoint> points;
     for (int i = 0; i < 2000; ++i)
         points.emplace_back(i % 50, i / 50);
-    CLayer layer("Taškai", MakePoints(dir, "taskai.gdb", points, true), CLayer::kPoint);
-    layer.SetFlag(CLayer::kObjectsEditable, true);
+    const std::string path = MakePoints(dir, "taskai.gdb", points, true);
     const std::vector<std::string> files = FilesIn(dir.Path());
     const std::vector<std::string> bytes = FileBytes(dir.Path(), files);
 
-    user.answers = {IDYES};
     user.cancelAfterChecks = 2;
-    EXPECT_FALSE(layer.Pack());
-    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{kAskPack});
+    {
+        CLayerReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        const std::unique_ptr<IProgress> progress = user.CreateProgress(0);
+        reader.GetSource()->SetProgress(progress.get());
+        EXPECT_FALSE(reader.GetSource()->Pack());
+        EXPECT_EQ(reader.GetSource()->GetError(), CFeatureSource::kCancelled);
+    }
+    EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(user.progressHigh, 2000);
     EXPECT_EQ(user.cancelChecks, 3);
     EXPECT_EQ(FilesIn(dir.Path()), files);
     EXPECT_EQ(FileBytes(dir.Path(), files), bytes);
 
     // Not cancelled, the same pack goes through.
-    user.messages.clear();
-    user.answers = {IDYES};
     user.cancelAfterChecks = -1;
-    EXPECT_TRUE(layer.Pack());
-    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{kAskPack, kPackDone}));
-    EXPECT_EQ(RecordCount(layer.GetPath()), 1999);
+    {
+        CLayerReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        const std::unique_ptr<IProgress> progress = user.CreateProgress(0);
+        reader.GetSource()->SetProgress(progress.get());
+        EXPECT_TRUE(reader.GetSource()->Pack());
+    }
+    EXPECT_EQ(RecordCount(path), 1999);
 }
 
 TEST(LayerFiles, PackingManyFilesPacksTheFullAndRemovesTheEmpty)

@@ -466,13 +466,18 @@ std::vector<LayerPage> LayerPages()
                      })});
     pages.push_back(
         {"bilevel", base(1, PHOTOMETRIC_MINISBLACK, 1, [](int x, int y, int) { return unsigned((x + y) % 2); })});
-    TiffPage palette = base(4, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) { return unsigned((x * 3 + y) % 16); });
-    for (int i = 0; i < 16; ++i) {
-        const COLORREF c = FixtureColour(i);
-        palette.red.push_back(static_cast<std::uint16_t>(GetRValue(c) * 257));
-        palette.green.push_back(static_cast<std::uint16_t>(GetGValue(c) * 257));
-        palette.blue.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
-    }
+    // A colour map of the test colours, 2^bits entries.
+    const auto mapped = [](TiffPage p) {
+        for (int i = 0; i < 1 << p.bits; ++i) {
+            const COLORREF c = FixtureColour(i);
+            p.red.push_back(static_cast<std::uint16_t>(GetRValue(c) * 257));
+            p.green.push_back(static_cast<std::uint16_t>(GetGValue(c) * 257));
+            p.blue.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
+        }
+        return p;
+    };
+    const TiffPage palette =
+        mapped(base(4, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) { return unsigned((x * 3 + y) % 16); }));
     pages.push_back({"palette 4", palette});
     pages.push_back(
         {"rgb 4", base(4, PHOTOMETRIC_RGB, 3, [](int x, int y, int s) { return unsigned((x + y + 5 * s) % 16); })});
@@ -514,14 +519,9 @@ std::vector<LayerPage> LayerPages()
     pages.push_back({"grey 16 and alpha", base(16, PHOTOMETRIC_MINISBLACK, 2, [](int x, int y, int s) {
                          return s == 0 ? unsigned(x * 9000 + y * 300) : 1234u;
                      })});
-    TiffPage palette8 = base(8, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) { return unsigned(x * 33 + y * 5); });
-    for (int i = 0; i < 256; ++i) {
-        const COLORREF c = FixtureColour(i);
-        palette8.red.push_back(static_cast<std::uint16_t>(GetRValue(c) * 257));
-        palette8.green.push_back(static_cast<std::uint16_t>(GetGValue(c) * 257));
-        palette8.blue.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
-    }
-    pages.push_back({"palette 8", palette8});
+    pages.push_back({"palette 8", mapped(base(8, PHOTOMETRIC_PALETTE, 1, [](int x, int y, int) {
+                         return unsigned(x * 33 + y * 5);
+                     }))});
     return pages;
 }
 

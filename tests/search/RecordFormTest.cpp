@@ -307,6 +307,34 @@ TEST_F(RecordFormSave, FieldsWithoutDecimalsTakeWholeNumbersOnly)
     EXPECT_DOUBLE_EQ(DbfGetDouble(*check.GetHandle(), 1), 3.7);
 }
 
+// A table whose ".cpg" names DOS code page 775, which has no euro sign:
+// a value with one is refused with its own message, before anything is
+// stored, and no write error follows it.
+TEST_F(RecordFormSave, TextTheTablesCodePageLacksIsRefusedBeforeAnythingIsStored)
+{
+    const std::string prices = dir.File("kainos.dbf");
+    {
+        CDbfTable table;
+        ASSERT_TRUE(table.Create(prices, FieldList({{"PAVAD", 'C', 12, 0}, {"KAINA", 'C', 8, 0}}).data()));
+        table.AppendBlank();
+        ASSERT_TRUE(table.WriteRecord());
+    }
+    WriteWholeFile(FindSiblingByExtension(prices, "cpg"), "775");
+    CDbfTable table;
+    ASSERT_TRUE(table.Open(prices));
+    const std::string bytes = ReadWholeFile(prices);
+    int refused = -1;
+    EXPECT_FALSE(RecordForm::Save(table, 0, {{0, true, Utf8ToCp1257("Žuvis")}, {1, true, Utf8ToCp1257("5 €")}},
+                                  &refused));
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(user.MessageIds(), std::vector<unsigned>{1165});
+    EXPECT_EQ(ReadWholeFile(prices), bytes);
+    user.messages.clear();
+    EXPECT_TRUE(RecordForm::Save(table, 0, {{0, true, Utf8ToCp1257("Žuvis")}, {1, true, "5 EUR"}}, &refused));
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(ReadWholeFile(prices).substr(32 * 3 + 1 + 1, 12), "\xCFuvis       ");
+}
+
 TEST_F(RecordFormSave, AWriteThatFailsLeavesTheBufferAsBefore)
 {
     FileRetryPolicy& policy = GetFileRetryPolicy();

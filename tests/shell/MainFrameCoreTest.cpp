@@ -190,7 +190,8 @@ TEST_F(MainFrameCoreTest, GpsStartBeginsFromNoFix)
     EXPECT_EQ(fix.speed, 0);
     EXPECT_EQ(fix.course, 0);
     EXPECT_EQ(fix.time, CGpsPosition::kNoTime);
-    EXPECT_EQ(hooks.log, (Log{"close replay", "new trail", "status unset", "show status"})) << "the window shows no fix";
+    EXPECT_EQ(hooks.log, (Log{"close replay", "new trail", "status unset", "show status"}))
+        << "the window shows no fix";
     EXPECT_FALSE(timers.IsRunning(4)) << "no fix, nothing to lose";
 }
 

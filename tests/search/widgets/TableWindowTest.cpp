@@ -64,6 +64,17 @@ protected:
         for (int i = 0; i < 5; ++i)
             QCoreApplication::processEvents();
     }
+    // The window over a table of count records, record n named "R<n>":
+    // more than the grid reads at first.
+    void OpenLongTable(int count)
+    {
+        std::vector<Texts> rows;
+        for (int n = 0; n < count; ++n)
+            rows.push_back({"R" + std::to_string(n), "", std::to_string(n), "1"});
+        path = dir.File("ilga.gdb");
+        MakeLayer({{"NAME", 'C', 16, 0}, {"CITY", 'C', 12, 0}, {"LEN", 'N', 8, 2}, {"CODE", 'N', 4, 0}}, rows);
+        OpenView();
+    }
     bool Run(int id) { return view->Commands().OnCommand(id); }
     bool IsEnabled(int id)
     {
@@ -387,12 +398,7 @@ TEST_F(TableWindow, DeletingScatteredRowsLeavesTheFocusOnTheNearestRowAboveThatS
 
 TEST_F(TableWindow, SelectingAllReadsTheWholeList)
 {
-    std::vector<Texts> rows;
-    for (int n = 0; n < 2000; ++n)
-        rows.push_back({"R" + std::to_string(n), "", std::to_string(n), "1"});
-    path = dir.File("ilga.gdb");
-    MakeLayer({{"NAME", 'C', 16, 0}, {"CITY", 'C', 12, 0}, {"LEN", 'N', 8, 2}, {"CODE", 'N', 4, 0}}, rows);
-    OpenView();
+    OpenLongTable(2000);
     EXPECT_LT(view->Model()->RowCount(), 2000);
     EXPECT_FALSE(IsEnabled(30433));
     ASSERT_TRUE(Run(30437));
@@ -402,12 +408,7 @@ TEST_F(TableWindow, SelectingAllReadsTheWholeList)
 
 TEST_F(TableWindow, CtrlEndGoesToTheLastRecordOfALargeTable)
 {
-    std::vector<Texts> rows;
-    for (int n = 0; n < 3000; ++n)
-        rows.push_back({"R" + std::to_string(n), "", std::to_string(n), "1"});
-    path = dir.File("ilga.gdb");
-    MakeLayer({{"NAME", 'C', 16, 0}, {"CITY", 'C', 12, 0}, {"LEN", 'N', 8, 2}, {"CODE", 'N', 4, 0}}, rows);
-    OpenView();
+    OpenLongTable(3000);
     ASSERT_LT(view->Model()->RowCount(), 3000);
     view->setFocus();
     view->setCurrentIndex(view->Model()->index(0, 0));

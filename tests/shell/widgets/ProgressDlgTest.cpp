@@ -213,7 +213,8 @@ TEST_F(ProgressDlgTest, MessagesAreLetThroughByTimeNotAtEveryStep)
         dlg.StepIt();
         EXPECT_FALSE(dlg.CheckCancel());
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     // One turn at the start and one each tenth of a second after it; the dispatcher may wake twice a turn.
     EXPECT_LE(turns, 2 * (elapsed.count() / 100 + 2)) << elapsed.count() << " ms";
     EXPECT_TRUE(Shows(Bar(dlg, 1003), kSteps)) << Bar(dlg, 1003)->value();

@@ -264,7 +264,7 @@ TEST_F(MainFrameTest, MainWindowCommands)
         EXPECT_FALSE(IsEnabled(30303));
         EXPECT_TRUE(Run(30305));
         EXPECT_FALSE(port.open);
-        EXPECT_EQ(hooks.log, (Texts{"close replay", "status unset", "show status", "hide status"}));
+        EXPECT_EQ(hooks.log, (Texts{"close replay", "new trail", "status unset", "show status", "hide status"}));
     }
 
     // Switches.
