@@ -223,6 +223,10 @@ private:
 bool WriteAt(DbfHandle& h, int64_t offset, const void* bytes, size_t count)
 {
     h.readAhead.clear();
+    // A write over the held record's deletion mark may mark it deleted.
+    const int64_t held = h.recordHeldSinceRead >= 0 ? RecordOffset(h, h.recordHeldSinceRead) : -1;
+    if (held >= offset && held < offset + static_cast<int64_t>(count))
+        h.recordHeldSinceRead = -1;
     const bool written = h.stream->Seek(offset) && h.stream->WriteExact(bytes, count);
     h.writeFailed = h.writeFailed || !written;
     return written;
@@ -234,6 +238,7 @@ bool WriteCurrentRecord(DbfHandle& h, bool finish)
     // A new record goes to the end as the file has it once the lock is
     // held: another program may have appended since.
     const bool append = (h.flags & kDbfPastLast) || h.current == h.RecordCount();
+    h.refusedDeletedInFile = false;
     std::vector<char> encoded;
     if (ConvertsText(h) && !EncodeRecord(h, encoded))
         return false;
@@ -247,9 +252,13 @@ bool WriteCurrentRecord(DbfHandle& h, bool finish)
     if (h.current < 0 || h.current > count || (h.current == count && count == INT_MAX))
         return false;
     // A buffer read before another program deleted the record would bring
-    // it back, and its partner table would disagree.
-    if (!append && !h.IsDeleted() && DbfRecordDeletedInFile(h, h.current))
+    // it back, and its partner table would disagree. A copy read or written
+    // under this hold cannot be stale; one still waiting to be sent is
+    // answered from memory.
+    if (!append && !h.IsDeleted() && h.recordHeldSinceRead != h.current && DbfRecordDeletedInFile(h, h.current)) {
+        h.refusedDeletedInFile = true;
         return false;
+    }
     const int64_t offset = RecordOffset(h, h.current);
     if (!WriteAt(h, offset, bytes, static_cast<size_t>(h.RecordLength())))
         return false;
@@ -268,6 +277,7 @@ bool WriteCurrentRecord(DbfHandle& h, bool finish)
         h.SetRecordCount(count);
         return false;
     }
+    h.recordHeldSinceRead = h.current;
     return h.stream->Seek(offset);
 }
 
@@ -709,11 +719,14 @@ bool DbfReadRecord(DbfHandle& handle, int record)
     handle.readAhead.clear();
     if (!handle.stream || record < 0 || record >= handle.RecordCount())
         return false;
+    handle.recordHeldSinceRead = -1;
     if (!handle.stream->Seek(RecordOffset(handle, record)) ||
         !handle.stream->ReadExact(handle.record.data(), static_cast<size_t>(handle.RecordLength())))
         return false;
     DecodeRecord(handle);
     handle.current = record;
+    if (handle.locked)
+        handle.recordHeldSinceRead = record;
     return true;
 }
 
@@ -727,6 +740,7 @@ namespace {
 bool ReadNextReaching(DbfHandle& handle, int reach)
 {
     const int count = handle.RecordCount();
+    handle.recordHeldSinceRead = -1;
     if (!handle.stream || handle.current < 0 || handle.current >= count)
         return false;
     const int64_t length = handle.RecordLength();
@@ -797,6 +811,7 @@ bool DbfPutRecordRead(DbfHandle& handle, int record, const void* bytes)
     if (record < 0 || record >= handle.RecordCount())
         return false;
     std::memcpy(handle.record.data(), bytes, static_cast<size_t>(handle.RecordLength()));
+    handle.recordHeldSinceRead = -1;
     DecodeRecord(handle);
     handle.current = record + 1;
     handle.flags = 0;
@@ -1132,6 +1147,7 @@ void DbfAppendBlank(DbfHandle& handle)
 {
     handle.current = handle.RecordCount();
     handle.flags = kDbfPastLast;
+    handle.recordHeldSinceRead = -1;
     std::fill(handle.record.begin(), handle.record.end() - 1, ' ');
     if (ConvertsText(handle))
         handle.fileRecord = handle.record;
@@ -1289,6 +1305,8 @@ bool DbfUnlock(DbfHandle& handle)
         return true;
     const bool written = DbfSendWrites(handle);
     handle.stream->ReleaseWrites();
+    // Others may delete the record once the lock goes.
+    handle.recordHeldSinceRead = -1;
     if (!UnlockFileForWrite(*handle.stream))
         return false;
     handle.locked = false;

@@ -61,6 +61,12 @@ struct DbfHandle {
     // A write to the table or its memo file failed since it was opened:
     // a new table with it never takes the place of an old one.
     bool writeFailed = false;
+    // The record whose copy in the buffer was read or written under the
+    // lock this handle holds still (-1: none): no other program can have
+    // deleted it since, so it is written back without asking the file.
+    int recordHeldSinceRead = -1;
+    // The last record write was refused: another program deleted the record.
+    bool refusedDeletedInFile = false;
     // Records that DbfReadNext read ahead, from readAheadOffset in the file;
     // dropped by every move, random read and write.
     std::vector<char> readAhead;

@@ -535,11 +535,15 @@ bool CDbfTable::AtCurrentRecord(Write write)
 
 bool CDbfTable::WriteRecord()
 {
-    if (!m_appending && !IsDeleted() && RefuseIfDeletedInFile(m_current))
-        return false;
+    if (m_handle)
+        m_handle->refusedDeletedInFile = false;
     if (AtCurrentRecord([](DbfHandle& h) { return DbfWriteCurrent(h); }))
         return true;
-    AppMessageBox(1045);
+    // The engine asked the file under the lock whether another program deleted it.
+    if (m_handle && m_handle->refusedDeletedInFile)
+        AppMessageBox(1141, MB_OK | MB_ICONWARNING);
+    else
+        AppMessageBox(1045);
     return false;
 }
 

@@ -1561,7 +1561,9 @@ bool CGdbSource::Pack()
             SetError(kWriteError);
         return false;
     }
-    // The hold goes with the old files, once the new ones are in place.
+    // The hold goes with the old files, once the new ones are in place; a
+    // note of records sent ahead spoke of the old tables.
     Close();
+    ForgetRecordsAhead(m_path);
     return true;
 }

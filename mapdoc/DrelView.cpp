@@ -526,8 +526,13 @@ void CDrelView::OnKeyDown(int key, int repeat, unsigned flags)
     const CMapRect extent = GetMapExtent();
     switch (key) {
     case VK_ESCAPE:
-        // Esc throws away what the tool holds unsaved (an object being
-        // drawn, a changed shape) without asking.
+        // Esc over a zoom or pan ends that only: the drawing or shape under
+        // it goes on. Else it throws away what the tool holds unsaved (an
+        // object being drawn, a changed shape) without asking.
+        if (m_tool && m_tool->GetChild()) {
+            EndNavigation();
+            break;
+        }
         if (m_tool)
             m_tool->Clear();
         if (!m_tool || m_tool->MayQuit()) {
@@ -869,6 +874,13 @@ int CDrelView::AttachNavigationTool(int mode)
     return 1;
 }
 
+void CDrelView::EndNavigation()
+{
+    m_tool->SetChild(nullptr);
+    MapToolMode = m_lastToolMode;
+    NotifyCommandStatesChanged();
+}
+
 void CDrelView::SetToolMode(int mode)
 {
     const bool navigating = m_tool && m_tool->GetChild();
@@ -876,9 +888,7 @@ void CDrelView::SetToolMode(int mode)
         return;
     // Back from zooming or panning over it, the tool goes on with what it holds.
     if (navigating && mode == m_lastToolMode) {
-        m_tool->SetChild(nullptr);
-        MapToolMode = mode;
-        NotifyCommandStatesChanged();
+        EndNavigation();
         return;
     }
     CLayer* selectedLayer = nullptr;

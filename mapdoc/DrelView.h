@@ -394,6 +394,8 @@ protected:
     int m_overviewFlag = 0;
 
 private:
+    // The zoom or pan over the tool ends; the tool's own mode again.
+    void EndNavigation();
     const std::vector<CPoint>& ConvertShape(const CMapPoint* points, int count,
                                             CPoint (CDrelView::*convert)(const CMapPoint&) const);
     void SetScales(double denominator);

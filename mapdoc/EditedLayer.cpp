@@ -62,16 +62,24 @@ CLayer* GetEditable(CDrelView& view, Change change)
     return CheckShown(*layer, view) && MayChange(*layer, change) ? layer : nullptr;
 }
 
-bool CheckShown(const CLayer& layer, CDrelView& view)
+namespace {
+
+// The legend entry unchecked that hides the layer: a layer hidden by its
+// group is turned on with the group. Null when none does.
+const CLayer* HiddenBy(const CLayer& layer, const CDrelDoc& document)
 {
-    const CDrelDoc& document = view.GetDocument();
-    // The entry unchecked is named: a layer hidden by its group is
-    // turned on with the group.
     const CLayer* hidden = layer.HasFlag(CLayer::kShown) ? nullptr : &layer;
     for (const CLayer* group = document.GetParentGroup(&layer); !hidden && group; group = document.GetParentGroup(group))
         if (!group->HasFlag(CLayer::kShown))
             hidden = group;
-    if (hidden) {
+    return hidden;
+}
+
+} // namespace
+
+bool CheckShown(const CLayer& layer, CDrelView& view)
+{
+    if (const CLayer* hidden = HiddenBy(layer, view.GetDocument())) {
         AppMessageBoxArg(kLayerHidden, hidden->GetName());
         return false;
     }
@@ -80,6 +88,11 @@ bool CheckShown(const CLayer& layer, CDrelView& view)
         return false;
     }
     return true;
+}
+
+bool IsShown(const CLayer& layer, CDrelView& view)
+{
+    return !HiddenBy(layer, view.GetDocument()) && DrawnAtScale(layer, view);
 }
 
 bool MayChange(CLayer& layer, Change change)

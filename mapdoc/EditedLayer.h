@@ -40,6 +40,8 @@ bool MayChange(CLayer& layer, Change change);
 // unchecked) or 1143 and false.
 // What the user cannot see is not edited.
 bool CheckShown(const CLayer& layer, CDrelView& view);
+// The same without a message.
+bool IsShown(const CLayer& layer, CDrelView& view);
 
 // Opens the layer's file and runs the write on its source. A write that
 // fails leaves the file's object as it was and is told of: by the source

@@ -77,6 +77,8 @@ int CNewObjectTool::OnLButtonDown(unsigned flags, int x, int y)
     } else if (!GetLiveEditedLayer()) {
         Clear();
         return 1;
+    } else if (!EditedLayer::CheckShown(*m_editedLayer, *m_view)) {
+        return 1;
     }
     AddVertex(x, y);
     return 1;
@@ -104,6 +106,9 @@ int CNewObjectTool::OnLButtonDblClk(unsigned flags, int x, int y)
 {
     if (m_vertices.IsEmpty())
         return CMapTool::OnLButtonDblClk(flags, x, y);
+    // Its press was refused already when the layer is not shown.
+    if (const CLayer* layer = GetLiveEditedLayer(); layer && !EditedLayer::IsShown(*layer, *m_view))
+        return 1;
     AddVertex(x, y);
     Save();
     return 1;
@@ -183,6 +188,10 @@ int CNewObjectTool::Save()
         Clear();
         return 1;
     }
+    // Zoomed out past the layer's scales, or the layer hidden, since the
+    // first vertex: nothing goes where the user cannot see it.
+    if (!EditedLayer::CheckShown(*layer, *m_view))
+        return 0;
     if (m_vertices.GetSize() < MinimumVertices()) {
         AppBeep();
         return 0;

@@ -7,6 +7,7 @@
 #include "platform/Strings.h"
 #include "platform/Stream.h"
 #include "platform/UserServices.h"
+#include "platform/WrittenDigest.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -160,12 +161,16 @@ std::string JournalPathOf(const std::string& native)
 
 // ------------------------------------------------------------- identities
 
-// What a file holds, as "<size>:<digest>": a file is known again by its
-// bytes, whatever its name, inode or folder (a folder may be copied).
+// What a file holds, as "<size>:<digest>" (platform/WrittenDigest.h): a
+// file is known again by its bytes, whatever its name, inode or folder (a
+// folder may be copied). An old file whose bytes this program does not
+// know already is known by what its step aside keeps, as
+// "@<device>:<inode>:<size>:<modification time>": no commit reads it.
 using Identity = std::string;
 
 // Digests by file and state, so that a journal left alone is not read
-// whole again by every open that meets it.
+// whole again by every open that meets it, and a file a commit put in
+// place is known by its bytes when the next commit replaces it.
 class CDigestCache {
 public:
     bool Find(const struct stat& st, Identity& identity)
@@ -207,41 +212,71 @@ CDigestCache& DigestCache()
 // else (a folder, a link, a file that cannot be read).
 enum class EFileAt { kNothing, kFile, kOther };
 
-EFileAt IdentityAt(const std::string& native, Identity& identity)
+// The bytes of the open file: known already, from its writer's digest, else read.
+bool ContentIdentity(int fd, const struct stat& st, Identity& identity)
 {
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (DigestCache().Find(st, identity))
+        return true;
+    if (!TakeWrittenIdentity(fd, st, identity) && !ReadContentIdentity(fd, st.st_size, identity))
+        return false;
+    DigestCache().Add(st, identity);
+    return true;
+}
+
+bool IsStatIdentity(const Identity& identity)
+{
+    return identity.starts_with("@");
+}
+
+// What stays with a file through a rename: device, inode, size, modification time.
+Identity StatIdentity(const struct stat& st)
+{
+    return "@" + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) +
+           ":" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+// Opens what stands at the name, a regular file only, without following a link.
+EFileAt OpenFileAt(const std::string& native, int& fd, struct stat& st)
+{
+    fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return errno == ENOENT ? EFileAt::kNothing : EFileAt::kOther;
-    struct stat st;
-    EFileAt result = EFileAt::kOther;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        if (DigestCache().Find(st, identity)) {
-            result = EFileAt::kFile;
-        } else {
-            QCryptographicHash digest(QCryptographicHash::Blake2b_256);
-            std::vector<char> buffer(1 << 20);
-            off_t done = 0;
-            bool whole = true;
-            while (done < st.st_size) {
-                const ssize_t n = ::pread(fd, buffer.data(), buffer.size(), done);
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0) {
-                    whole = false;
-                    break;
-                }
-                digest.addData(QByteArrayView(buffer.data(), n));
-                done += n;
-            }
-            struct stat after;
-            if (whole && ::fstat(fd, &after) == 0 && after.st_size == done) {
-                identity = std::to_string(done) + ":" + digest.result().toHex().toStdString();
-                DigestCache().Add(st, identity);
-                result = EFileAt::kFile;
-            }
-        }
-    }
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        return EFileAt::kFile;
     ::close(fd);
+    fd = -1;
+    return EFileAt::kOther;
+}
+
+// A written file's identity: its bytes.
+EFileAt IdentityAt(const std::string& native, Identity& identity)
+{
+    int fd = -1;
+    struct stat st;
+    EFileAt result = OpenFileAt(native, fd, st);
+    if (result == EFileAt::kFile) {
+        if (!ContentIdentity(fd, st, identity))
+            result = EFileAt::kOther;
+        ::close(fd);
+    }
+    return result;
+}
+
+// An old file's identity: its bytes where they are known without reading
+// it, else what its step aside keeps.
+EFileAt OldIdentityAt(const std::string& native, Identity& identity)
+{
+    int fd = -1;
+    struct stat st;
+    const EFileAt result = OpenFileAt(native, fd, st);
+    if (result == EFileAt::kFile) {
+        const bool bytesKnown = DigestCache().Find(st, identity) || TakeWrittenIdentity(fd, st, identity);
+        if (bytesKnown)
+            DigestCache().Add(st, identity);
+        else
+            identity = StatIdentity(st);
+        ::close(fd);
+    }
     return result;
 }
 
@@ -256,15 +291,30 @@ struct CFound {
 CFound Look(const std::string& native, const Identity& written, const Identity& old)
 {
     CFound found;
-    Identity identity;
-    const EFileAt at = IdentityAt(native, identity);
+    int fd = -1;
+    struct stat st;
+    const EFileAt at = OpenFileAt(native, fd, st);
     found.nothing = at == EFileAt::kNothing;
-    if (at == EFileAt::kFile) {
-        found.written = !written.empty() && identity == written;
-        found.old = !old.empty() && identity == old;
-    }
+    if (at != EFileAt::kFile)
+        return found;
+    // The bytes are read only where an identity of bytes asks for them.
+    Identity content;
+    int contentKnown = -1;
+    const auto holds = [&](const Identity& identity) {
+        if (identity.empty())
+            return false;
+        if (IsStatIdentity(identity))
+            return StatIdentity(st) == identity;
+        if (contentKnown < 0)
+            contentKnown = ContentIdentity(fd, st, content) ? 1 : 0;
+        return contentKnown == 1 && content == identity;
+    };
+    found.written = holds(written);
+    found.old = holds(old);
+    ::close(fd);
     return found;
 }
+
 
 // ---------------------------------------------------------------- journal
 
@@ -1045,6 +1095,17 @@ bool TellIfOthersFileInStickyFolder(const std::string& native)
     return true;
 }
 
+// The files a commit put in place are known by their bytes to the next
+// commit that replaces them, without reading them again.
+void RememberPlaced(const std::vector<const CJournal::CEntry*>& placed, const std::string& folder)
+{
+    for (const CJournal::CEntry* entry : placed) {
+        struct stat st;
+        if (::lstat((folder + entry->to).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            DigestCache().Add(st, entry->written);
+    }
+}
+
 } // namespace
 
 void CFileReplacement::Replace(std::string from, std::string to, std::string keepOldAs)
@@ -1191,7 +1252,7 @@ bool CFileReplacement::Commit()
                 return fail(p.step->from);
         }
         entry.to = NamePart(p.to);
-        const EFileAt old = IdentityAt(p.to, entry.old);
+        const EFileAt old = OldIdentityAt(p.to, entry.old);
         if (old == EFileAt::kOther)
             return fail(failed);
         if (old == EFileAt::kFile) {
@@ -1261,6 +1322,7 @@ bool CFileReplacement::Commit()
             m_journalLeft = true;
         return false;
     }
+    RememberPlaced(placed, folder);
     AtCommitPoint(renames);
     // Renames the disk may not hold: a crash could still bring the old
     // files back, so they and the journal stay for the next open.

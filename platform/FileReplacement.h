@@ -15,7 +15,9 @@
 // A program killed among the renames cannot put things back itself: a
 // journal beside the files (<stem>.~replace) lists the renames for the
 // whole commit, by names within its folder, with the size and a digest of
-// every written and every old file, and the next open of any of the files
+// every written file (taken as it was written) and of every old file
+// whose bytes are known (else its device, inode, size and modification
+// time, which its step aside keeps), and the next open of any of the files
 // puts them right: forward when every target holds what the commit put
 // there or the journal records that every rename was in, else back to the
 // old files, and only over targets that hold the written file or nothing.

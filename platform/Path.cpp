@@ -174,8 +174,9 @@ std::string FindSiblingByExtension(std::string_view storedPath, std::string_view
     std::string wanted = base + "." + ext;
 
     std::string native = ResolvePath(wanted);
-    // A file that a replacement cut short left aside is there still.
-    if (SettleReplacementNative(native) == ERecovery::kFinished)
+    // A file that a replacement cut short left aside is there still. One
+    // that stands is looked at by the open that follows: once is enough.
+    if (!Exists(native) && SettleReplacementNative(native) == ERecovery::kFinished)
         native = ResolvePath(wanted);
     if (Exists(native)) {
         // Give back the name as it stands on disk, in the stored path's own folder form.

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
+#include "platform/WrittenDigest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -216,6 +217,12 @@ CFileStream::CFileStream(int fd, std::string path, std::string nativePath, bool 
 
 CFileStream::~CFileStream()
 {
+    if (m_digestSpoilt) {
+        StopDigesting(m_digestSpoilt);
+        struct stat st;
+        if (!*m_digestSpoilt && m_fd >= 0 && ::fstat(m_fd, &st) == 0)
+            KeepWrittenDigest(st, std::move(*m_digest));
+    }
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -340,6 +347,14 @@ std::unique_ptr<CFileStream> CFileStream::OpenNative(const std::string& native, 
     // work files left behind passes over it.
     if (mode == FileMode::CreateNew || mode == FileMode::CreateWork)
         stream->TryShareRegion(kFileHoldOffset, 1);
+    if (writable) {
+        // Written by another stream too, it is no longer what one stream wrote.
+        SpoilWrittenDigests(st);
+        if (mode != FileMode::ReadWrite && st.st_size == 0) {
+            stream->m_digest = std::make_unique<CWrittenDigest>();
+            stream->m_digestSpoilt = StartDigesting(st);
+        }
+    }
     return stream;
 }
 
@@ -388,9 +403,6 @@ int CreateWorkFileNative(const std::string& nativePath, unsigned mode)
     return fd;
 }
 
-namespace {
-
-// Bytes read at offset until count or the end; errno's value on failure in *error.
 size_t ReadFileAt(int fd, void* buffer, size_t count, int64_t offset, int* error)
 {
     size_t done = 0;
@@ -408,8 +420,6 @@ size_t ReadFileAt(int fd, void* buffer, size_t count, int64_t offset, int* error
     }
     return done;
 }
-
-} // namespace
 
 size_t CFileStream::Read(void* buffer, size_t count)
 {
@@ -445,6 +455,8 @@ size_t CFileStream::Write(const void* buffer, size_t count)
             NoteWriteFailure(m_nativePath, m_lastError);
             break;
         }
+        if (m_digest)
+            m_digest->Write(m_position, bytes + done, static_cast<size_t>(n));
         done += static_cast<size_t>(n);
         m_position += n;
     }
@@ -480,10 +492,13 @@ bool CFileStream::Truncate(int64_t length)
 {
     if (!m_writable || length < 0)
         return false;
-    if (::ftruncate(m_fd, length) == 0)
-        return true;
-    NoteWriteFailure(m_nativePath, errno);
-    return false;
+    if (::ftruncate(m_fd, length) != 0) {
+        NoteWriteFailure(m_nativePath, errno);
+        return false;
+    }
+    if (m_digest)
+        m_digest->Truncate(length);
+    return true;
 }
 
 bool CFileStream::Flush()

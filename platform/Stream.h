@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -129,6 +130,7 @@ bool HoldFileShared(CStream& stream);
 bool HoldFileAlone(CStream& stream);
 
 class CFileStream;
+class CWrittenDigest;
 // The holds alone of files about to be replaced whole by one that has
 // none of them open: the files of paths that exist, opened and held in
 // the order given (the order their openers take them), until the object
@@ -246,6 +248,10 @@ private:
     int64_t m_position = 0;
     int m_lastError = 0;
     int m_lockRefusal = 0;
+    // A file this stream created or emptied: what it holds, as written,
+    // for the commit that puts it in place (platform/WrittenDigest.h).
+    std::unique_ptr<CWrittenDigest> m_digest;
+    std::shared_ptr<std::atomic<bool>> m_digestSpoilt;
 };
 
 // A growable stream in memory; locks always succeed.
@@ -274,6 +280,10 @@ private:
     int64_t m_position = 0;
     bool m_writable = true;
 };
+
+// Bytes of an open file read at offset until count or its end; errno's
+// value on failure in *error.
+size_t ReadFileAt(int fd, void* buffer, size_t count, int64_t offset, int* error = nullptr);
 
 // Forces a written file's bytes to the disk, whoever wrote them.
 bool SyncFileAt(const std::string& path);

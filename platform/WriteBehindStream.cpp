@@ -43,9 +43,12 @@ bool CWriteBehindStream::Flush()
     // Bytes past the file's end go first, the file's start (its header,
     // which counts what follows) last, whatever order they were written
     // in: a failure or a kill between two stretches never leaves a header
-    // that counts bytes the file lacks.
-    const int64_t end = m_inner->Size();
-    const auto rank = [end](const CStretch& s) { return s.End() > end ? 0 : s.offset > 0 ? 1 : 2; };
+    // that counts bytes the file lacks. The file's end parts stretches
+    // only where two or more lie past its start; it is asked for then alone.
+    const auto pastStart = std::count_if(m_stretches.begin(), m_stretches.end(),
+                                         [](const CStretch& s) { return s.offset > 0; });
+    const int64_t end = pastStart > 1 ? m_inner->Size() : 0;
+    const auto rank = [end](const CStretch& s) { return s.offset == 0 ? 2 : s.End() > end ? 0 : 1; };
     bool sent = true;
     for (const int pass : {0, 1, 2}) {
         for (const CStretch& s : m_stretches) {
@@ -129,11 +132,20 @@ size_t CWriteBehindStream::ReadAt(void* buffer, size_t count, int64_t offset) co
 {
     if (offset < 0)
         return 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    // What lies inside one waiting stretch is answered from memory alone.
+    for (const CStretch& s : m_stretches) {
+        if (offset >= s.offset && offset + static_cast<int64_t>(count) <= s.End()) {
+            std::memcpy(bytes, s.bytes.data() + (offset - s.offset), count);
+            return count;
+        }
+    }
     size_t done = m_inner->ReadAt(buffer, count, offset);
     if (m_stretches.empty())
         return done;
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    const int64_t end = std::min(offset + static_cast<int64_t>(count), Size());
+    int64_t end = offset + static_cast<int64_t>(count);
+    if (done < count)
+        end = std::min(end, Size());
     if (offset + static_cast<int64_t>(done) < end) {
         // Past the end below: what lies before the stretches reads as a gap in a file does.
         std::memset(bytes + done, 0, static_cast<size_t>(end - offset) - done);

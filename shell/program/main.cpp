@@ -29,6 +29,8 @@ int main(int argc, char** argv)
     InstallRouting();
     InstallGps(receiver);
     InstallObjectEditing();
+    // A logout, a closed terminal or Ctrl+C asks as Exit does.
+    app.EndOnSignals();
     // A second instance finds the names taken and offers nothing.
     InstallAutomation();
 

@@ -254,7 +254,11 @@ void CDrelApp::SetLayerOrderInLegend(int order)
 
 int CDrelApp::DoMessageBox(const std::string& text, unsigned type, unsigned helpId)
 {
-    return m_messageBox.DoMessageBox(text, type, helpId);
+    if (!EndCannotBeRefused() || (type & 0x0F) != MB_YESNOCANCEL)
+        return m_messageBox.DoMessageBox(text, type, helpId);
+    // Cancel would keep nothing: the program ends. A box closed unanswered
+    // keeps the change, as Yes does.
+    return m_messageBox.DoMessageBox(text, (type & ~0x0Fu) | MB_YESNO, helpId) == IDNO ? IDNO : IDYES;
 }
 
 int CDrelApp::PresentMessageBox(const std::string& text, const std::string& caption, unsigned type, bool ownBox)

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class CEndSignals;
 class CQtFilePrompt;
 
 // The application object under the program's own: Qt's application with
@@ -30,13 +31,25 @@ public:
     void SetMainFrame(CMdiFrame* frame);
     CMdiFrame* GetMainFrame() const { return m_mainFrame; }
 
+    // SIGTERM, SIGHUP and SIGINT end the program as Exit does, once the
+    // windows' own loops have returned (they are cancelled first).
+    void EndOnSignals();
+    // The event loop has ended without the main window's close: the end
+    // goes on whatever is answered.
+    bool EndCannotBeRefused() const { return m_endCannotBeRefused; }
+
     bool OnCommand(int id) override { return m_commands.OnCommand(id); }
     bool OnUpdateCommand(CCommandState& state) override { return m_commands.OnUpdateCommand(state); }
     bool HandlesCommand(int id) const override { return m_commands.HandlesCommand(id); }
 
 private:
+    void EndFromOutermostLoop();
+
     CDocManager m_docManager;
     std::unique_ptr<CQtFilePrompt> m_prompt;
     CCommandTable m_commands;
     QPointer<CMdiFrame> m_mainFrame;
+    std::unique_ptr<CEndSignals> m_endSignals;
+    bool m_endAsked = false;
+    bool m_endCannotBeRefused = false;
 };

@@ -1008,6 +1008,58 @@ TEST(DbfEngine, WritesUnderAHeldLockReachTheFileInAFewWritesOnceItGoes)
     EXPECT_EQ(std::string(file.Data().begin(), file.Data().end()), ReadWholeFile(plainPath));
 }
 
+// Whether another program deleted a record is asked of the file only
+// where this handle's copy can be stale: not for a copy read or written
+// under the hold it still has, nor for one still waiting to be sent.
+TEST(DbfEngine, ARecordWrittenBackIsAskedAboutInTheFileOnlyWhereItsCopyCanBeStale)
+{
+    const std::vector<CDbfFieldInfo> list = FieldList({{"NAME", 'C', 10, 0}, {"VAL", 'N', 6, 2}});
+    auto noting = std::make_unique<CNotingStream>();
+    CNotingStream& file = *noting;
+    auto h = DbfCreateStream(std::make_unique<CWriteBehindStream>(std::move(noting)), nullptr, list.data());
+    ASSERT_TRUE(h);
+    AppendNumbered(*h, 20);
+    const auto readsToWrite = [&](const std::string& name) {
+        DbfPutString(*h, 0, name);
+        file.readsAt = 0;
+        EXPECT_TRUE(DbfWriteCurrent(*h)) << name;
+        return file.readsAt;
+    };
+
+    ASSERT_TRUE(DbfReadRecord(*h, 3));
+    EXPECT_EQ(readsToWrite("unheld"), 1);
+    ASSERT_TRUE(DbfLock(*h));
+    EXPECT_EQ(readsToWrite("read before the hold"), 1);
+    ASSERT_TRUE(DbfReadRecord(*h, 4));
+    EXPECT_EQ(readsToWrite("read under it"), 0);
+    EXPECT_EQ(readsToWrite("written under it"), 0);
+    DbfAppendBlank(*h);
+    EXPECT_EQ(readsToWrite("appended"), 0);
+    EXPECT_EQ(readsToWrite("appended, again"), 0);
+    ASSERT_TRUE(DbfReadRecord(*h, 5));
+    ASSERT_TRUE(DbfWriteFieldLong(*h, 6, 1, 7));
+    EXPECT_EQ(readsToWrite("read under it, then another record written"), 0);
+    ASSERT_TRUE(DbfUnlock(*h));
+    ASSERT_TRUE(DbfLock(*h));
+    EXPECT_EQ(readsToWrite("read under a hold let go since"), 1);
+    ASSERT_TRUE(DbfUnlock(*h));
+
+    // A record this handle deleted meanwhile does not come back from a copy
+    // held; the mark still waiting to be sent is asked of memory.
+    ASSERT_TRUE(DbfLock(*h));
+    ASSERT_TRUE(DbfReadRecord(*h, 8));
+    ASSERT_TRUE(DbfDeleteRecordAt(*h, 8));
+    DbfPutString(*h, 0, "stale");
+    file.readsAt = 0;
+    EXPECT_FALSE(DbfWriteCurrent(*h));
+    EXPECT_EQ(file.readsAt, 0);
+    EXPECT_TRUE(h->refusedDeletedInFile);
+    ASSERT_TRUE(DbfUnlock(*h));
+    ASSERT_TRUE(DbfReadRecord(*h, 8));
+    EXPECT_TRUE(h->IsDeleted());
+    EXPECT_EQ(DbfGetString(*h, 0), "R8        ");
+}
+
 TEST(DbfEngine, HandlesOfOneTableAppendAtTheTrueEndAndReplaceOnlyTheirRecord)
 {
     CTempDir dir;

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <dirent.h>
+#include <fstream>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -479,6 +480,42 @@ TEST(DbfTable, ARecordAnotherProgramDeletedIsNotWrittenBack)
     ASSERT_TRUE(again.GoToRecord(0));
     EXPECT_TRUE(again.IsDeleted());
     EXPECT_EQ(Raw(again, name), "Trecias   ");
+}
+
+namespace {
+
+// Read calls this process made, as the kernel counts them.
+long ReadCallsSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long value = 0;
+    while (io >> key >> value)
+        if (key == "syscr:")
+            return value;
+    return -1;
+}
+
+} // namespace
+
+// A record written back asks the file once whether another program
+// deleted it: beside that, the write reads only the header for the count.
+TEST(DbfTable, ARecordWrittenBackAsksTheFileOnceWhetherItWasDeleted)
+{
+    CTempDir dir;
+    const std::string path = dir.File("adresai.dbf");
+    CDbfTable table;
+    ASSERT_TRUE(CreateTable(table, path, {{"ID", 'N', 6, 0}, {"NAME", 'C', 10, 0}}));
+    FillNumbered(table, 3);
+    ASSERT_TRUE(table.GoToRecord(1));
+    ASSERT_TRUE(table.SetField(table.FindField("NAME"), "Naujas"));
+    // Looking costs reads of its own.
+    const long first = ReadCallsSoFar();
+    const long looking = ReadCallsSoFar() - first;
+    const long before = ReadCallsSoFar();
+    ASSERT_GE(before, 0);
+    EXPECT_TRUE(table.WriteRecord());
+    EXPECT_EQ(ReadCallsSoFar() - before - looking, 2);
 }
 
 TEST(DbfTable, FiltersThatDoNotCompileLeaveTheTableUnfiltered)

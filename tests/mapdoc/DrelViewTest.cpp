@@ -321,13 +321,20 @@ TEST_F(DrelViewTest, EscEndsTheToolThatMayQuitAndOtherKeysReachIt)
     tool->SetChild(std::make_unique<CRecordingTool>(view.get(), view->logOwner, "child"));
     view->OnKeyDown(VK_RETURN, 1, 0);
 
+    // Esc over the child ends the child only, in the tool's own mode;
+    // the next Esc ends the tool.
     tool->mayQuit = 1;
+    MapToolMode = 1;
+    view->OnKeyDown(VK_ESCAPE, 1, 0);
+    EXPECT_EQ(view->GetTool(), tool);
+    EXPECT_EQ(tool->GetChild(), nullptr);
+    EXPECT_EQ(MapToolMode, 4);
     view->OnKeyDown(VK_ESCAPE, 1, 0);
     EXPECT_EQ(view->GetTool(), nullptr);
     EXPECT_EQ(MapToolMode, 0);
     EXPECT_EQ(view->log, (std::vector<std::string>{"tool4 key 46", "tool4 key 65", "tool4 may quit",
-                                                   "child key 13", "tool4 may quit", "tool4 deleted",
-                                                   "child deleted"}));
+                                                   "child key 13", "child deleted", "tool4 may quit",
+                                                   "tool4 deleted"}));
     // Without a tool Esc just sets mode 0.
     MapToolMode = 3;
     view->OnKeyDown(VK_ESCAPE, 1, 0);

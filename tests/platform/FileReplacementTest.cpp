@@ -149,6 +149,46 @@ private:
 
 } // namespace
 
+// Old files another program wrote, whose bytes this one does not know, are
+// known again by what their step aside keeps (device, inode, size and
+// modification time): put right after a kill at every step; a file of the
+// same bytes put in a backup's place since is not taken for the old file.
+TEST(FileReplacement, OldFilesOfAnotherProgramAreKnownByWhatTheirStepAsideKeeps)
+{
+    CTempDir dir;
+    const auto prepareByHand = [&dir] {
+        Prepare(dir);
+        for (const char* name : {"a.dat", "A.IDX", "a.old"}) {
+            const std::string native = ResolvePath(dir.File(name));
+            std::filesystem::remove(native);
+            std::ofstream(native, std::ios::binary) << kBefore.at(name);
+        }
+    };
+    for (int renames = 0; renames <= kRenames; ++renames) {
+        SCOPED_TRACE(renames);
+        prepareByHand();
+        ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] { Replacement(dir).Commit(); }));
+        CScriptedUserServices ui;
+        EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_EQ(Folder(dir), renames == kRenames ? kAfter : Undone(renames));
+        EXPECT_TRUE(ui.messages.empty());
+    }
+    prepareByHand();
+    ASSERT_TRUE(KilledInCommitAfter(3, [&dir] { Replacement(dir).Commit(); }));
+    for (const auto& [name, bytes] : Folder(dir)) {
+        if (!name.starts_with("a.dat.~"))
+            continue;
+        const std::string backup = ResolvePath(dir.File(name));
+        std::filesystem::copy_file(backup, backup + "copy");
+        std::filesystem::rename(backup + "copy", backup);
+    }
+    const auto copied = Folder(dir);
+    CScriptedUserServices ui;
+    EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+    EXPECT_EQ(Folder(dir), copied);
+    EXPECT_EQ(ui.messages.size(), 1u);
+}
+
 TEST(FileReplacement, ACommitStillRunningInAnotherProgramIsLeftAlone)
 {
     CTempDir dir;
@@ -778,6 +818,25 @@ TEST(FileReplacement, AnOpenThatGivesUpOnACommitOfAnotherProgramSaysWhyOnce)
     EXPECT_EQ(Folder(dir), kAfter);
 }
 
+// A layer's file found beside another and opened is looked for in a
+// journal once: a replacement still running is waited for, and told, once.
+TEST(FileReplacement, AFileFoundBesideAnotherAndOpenedWaitsForAReplacementOnce)
+{
+    CTempDir dir;
+    Prepare(dir);
+    CStoppedCommit other;
+    ASSERT_TRUE(other.Start(dir, 0));
+    const CLockRetries brief(3);
+    CScriptedUserServices ui;
+    int error = 0;
+    EXPECT_FALSE(CFileStream::Open(FindSiblingByExtension(dir.File("a.idx"), "dat"), FileMode::Read, &error));
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_EQ(ui.messages.size(), 1u);
+    other.Go();
+    EXPECT_TRUE(other.Ended());
+    EXPECT_EQ(Folder(dir), kAfter);
+}
+
 TEST(FileReplacement, ALinksTargetIsReplacedAndTheLinkStays)
 {
     CTempDir dir, store;
@@ -1086,4 +1145,33 @@ TEST(FileReplacement, ACommitPointCutShortIsNoCommitPointAndSpoilsNoJournal)
         EXPECT_TRUE(ui.messages.empty());
         EXPECT_EQ(Folder(dir), kAfter);
     }
+}
+
+TEST(FileReplacement, FilesAKilledCommitBroughtBesideALinksTargetGoWithTheNextCommit)
+{
+    // Killed after it brought its written file beside the link's target,
+    // before it wrote its journal; its number names no process now.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ASSERT_GT(gone, 0);
+    ::waitpid(gone, nullptr, 0);
+    CTempDir dir, store;
+    WriteWholeFile(store.File("a.dat"), "old data");
+    ASSERT_EQ(::symlink(ResolvePath(store.File("a.dat")).c_str(), ResolvePath(dir.File("a.dat")).c_str()), 0);
+    const std::string stem = store.File("a.dat.~" + std::to_string(gone));
+    WriteWholeFile(stem + "_new0", "brought by the killed commit");
+    WriteWholeFile(stem + "_0", "an atomic write's temporary");
+    // An old file aside is the user's data, whoever left it.
+    WriteWholeFile(stem + "_old0", "old data");
+    WriteWholeFile(dir.File("w.dat"), "new data");
+    CFileReplacement r;
+    r.Replace(dir.File("w.dat"), dir.File("a.dat"));
+    ASSERT_TRUE(r.Commit());
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(store.Path())))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.dat", "a.dat.~" + std::to_string(gone) + "_old0"}));
+    EXPECT_EQ(ReadWholeFile(store.File("a.dat")), "new data");
 }

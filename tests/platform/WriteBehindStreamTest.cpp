@@ -151,3 +151,65 @@ TEST(WriteBehindStream, AFailedWriteDropsWhatFollowsItAndSaysSo)
     AppendRecords(stream, 2, 1);
     EXPECT_FALSE(stream.UnlockRegion(0, 1));
 }
+
+TEST(WriteBehindStream, TheFileIsAskedItsSizeOnlyWhereTheOrderOfStretchesDependsOnIt)
+{
+    struct CCase {
+        const char* what;
+        std::vector<std::pair<int64_t, std::string>> writes; // held, in this order
+        bool sizeAsked;
+        std::vector<int64_t> sentOffsets;
+    };
+    // The file holds 16 bytes before each case.
+    const std::vector<CCase> cases = {
+        {"nothing waits", {}, false, {}},
+        {"one record rewritten", {{8, "R"}}, false, {8}},
+        {"the header alone", {{0, "H"}}, false, {0}},
+        {"a record, then the header", {{16, "rec"}, {0, "H"}}, false, {16, 0}},
+        {"the header, then a record", {{0, "H"}, {16, "rec"}}, false, {16, 0}},
+        {"a rewrite and an append: the append first", {{4, "w"}, {20, "rec"}, {0, "H"}}, true, {20, 4, 0}},
+    };
+    for (const CCase& c : cases) {
+        auto inner = std::make_unique<CNotingStream>();
+        CNotingStream& file = *inner;
+        ASSERT_TRUE(WriteAt(file, 0, std::string(16, '.')));
+        file.writes.clear();
+        CWriteBehindStream stream(std::move(inner));
+        stream.HoldWrites();
+        for (const auto& [offset, bytes] : c.writes)
+            ASSERT_TRUE(WriteAt(stream, offset, bytes)) << c.what;
+        file.sizesAsked = 0;
+        ASSERT_TRUE(stream.Flush()) << c.what;
+        EXPECT_EQ(file.sizesAsked > 0, c.sizeAsked) << c.what;
+        std::vector<int64_t> sent;
+        for (const CNotingStream::CNoted& w : file.writes)
+            sent.push_back(w.offset);
+        EXPECT_EQ(sent, c.sentOffsets) << c.what;
+    }
+}
+
+TEST(WriteBehindStream, ReadsInsideAWaitingStretchAreAnsweredFromMemory)
+{
+    auto inner = std::make_unique<CNotingStream>();
+    CNotingStream& file = *inner;
+    ASSERT_TRUE(WriteAt(file, 0, "H......."));
+    CWriteBehindStream stream(std::move(inner));
+    stream.HoldWrites();
+    AppendRecords(stream, 0, 3);
+    file.readsAt = 0;
+    file.sizesAsked = 0;
+    // A record appended and waiting, and the header rewritten.
+    std::string record(8, '?');
+    ASSERT_EQ(stream.ReadAt(record.data(), record.size(), 16), record.size());
+    EXPECT_EQ(record, "rec1001|");
+    std::string header(3, '?');
+    ASSERT_EQ(stream.ReadAt(header.data(), header.size(), 0), header.size());
+    EXPECT_EQ(header, "H00");
+    EXPECT_EQ(file.readsAt, 0);
+    EXPECT_EQ(file.sizesAsked, 0);
+    // Across a stretch's edge the file is read, and past its end sized, as before.
+    std::string across(12, '?');
+    ASSERT_EQ(stream.ReadAt(across.data(), across.size(), 27), 6u);
+    EXPECT_EQ(across.substr(0, 6), "1002|\x1A");
+    EXPECT_GT(file.readsAt, 0);
+}

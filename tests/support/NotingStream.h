@@ -6,7 +6,7 @@
 #include <vector>
 
 // A stream in memory that notes each write it gets, and fails those that
-// would reach past failFrom.
+// would reach past failFrom, and counts the sizes and reads asked of it.
 class CNotingStream : public CMemoryStream {
 public:
     struct CNoted {
@@ -20,6 +20,19 @@ public:
             return 0;
         return CMemoryStream::Write(buffer, count);
     }
+    // Every question put to the file costs a system call there: counted.
+    int64_t Size() const override
+    {
+        ++sizesAsked;
+        return CMemoryStream::Size();
+    }
+    size_t ReadAt(void* buffer, size_t count, int64_t offset) const override
+    {
+        ++readsAt;
+        return CMemoryStream::ReadAt(buffer, count, offset);
+    }
     std::vector<CNoted> writes;
     int64_t failFrom = INT64_MAX;
+    mutable int sizesAsked = 0;
+    mutable int readsAt = 0;
 };

@@ -13,7 +13,9 @@
 #include "res/CommandIds.h"
 #include "tools/demo/DemoMapWriter.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
+#include <QTimer>
 
 #include <iterator>
 #include <map>
@@ -210,6 +212,46 @@ TEST_F(LeavingEditsAppTest, AnEditLeftForAnotherMapIsAskedForOnQuitting)
     EXPECT_EQ(shown, std::vector<std::string>{Question()});
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(StreetInFile(path, edit.record), edit.edited);
+}
+
+// The event loop ended without the main window's close (an exit no
+// window was asked about): the program ends whatever the answer, so the
+// question offers Yes and No only, and a box closed unanswered writes
+// the vertex as Yes does.
+TEST_F(LeavingEditsAppTest, AnEndThatCannotBeRefusedDropsNoEditUnasked)
+{
+    const struct {
+        const char* name;
+        int answer;
+        bool written;
+    } cases[] = {{"yes", IDYES, true}, {"no", IDNO, false}, {"closed unanswered", IDCANCEL, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(StartOnCopy());
+        CStreetEdit edit;
+        ASSERT_TRUE(DragStreetVertex(edit));
+        const std::string path = edit.streets->GetPath();
+        shown.clear();
+        buttons.clear();
+        answers = {c.answer};
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        EXPECT_EQ(CDrelApp::exec(), 0);
+        FlushDeletes();
+        EXPECT_EQ(shown, std::vector<std::string>{Question()});
+        EXPECT_EQ(buttons, std::vector<unsigned>{MB_YESNO});
+        EXPECT_FALSE(frame->isVisible());
+        EXPECT_EQ(StreetInFile(path, edit.record), c.written ? edit.edited : edit.before);
+        Stop();
+    }
+    // Questions while the program runs keep their Cancel.
+    ASSERT_TRUE(StartOnCopy());
+    CStreetEdit edit;
+    ASSERT_TRUE(DragStreetVertex(edit));
+    buttons.clear();
+    answers = {IDCANCEL};
+    EXPECT_TRUE(Run(kCmdAppExit));
+    EXPECT_EQ(buttons, std::vector<unsigned>{MB_YESNOCANCEL});
+    EXPECT_TRUE(frame->isVisible());
 }
 
 // A street drawn to its end leaves nothing to edit: with the layer's table

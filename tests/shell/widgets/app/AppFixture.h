@@ -59,6 +59,7 @@ protected:
                                     unsigned type) -> int {
             shown.push_back(text);
             captions.push_back(caption);
+            buttons.push_back(type & 0x0F);
             if (!answers.empty()) {
                 const int answer = answers.front();
                 answers.erase(answers.begin());
@@ -138,5 +139,7 @@ protected:
     CMainFrame* frame = nullptr;
     std::vector<std::string> shown;
     std::vector<std::string> captions;
+    // The button set of each box shown (MB_OK, MB_YESNO, ...).
+    std::vector<unsigned> buttons;
     std::vector<int> answers;
 };
