@@ -42,7 +42,12 @@ bool CLayerArray::ReadMapFile(const std::string& path)
 
 bool CLayerArray::WriteMapFile(const std::string& path) const
 {
-    return WriteFileAtomically(path, [&](CStream& stream) {
+    return WriteMapFile(path, path);
+}
+
+bool CLayerArray::WriteMapFile(const std::string& path, const std::string& into) const
+{
+    return WriteFileAtomically(into, [&](CStream& stream) {
         try {
             CArchive archive(stream, CArchive::store, path);
             Store(archive);

@@ -30,6 +30,9 @@ public:
     // Writes the list beside the map file and renames it over the old one,
     // so a failure leaves the old map whole; false then.
     bool WriteMapFile(const std::string& path) const;
+    // The same written into another file (the same way), paths still
+    // stored relative to the map's own path.
+    bool WriteMapFile(const std::string& path, const std::string& into) const;
 
 private:
     std::string m_text;

@@ -14,6 +14,7 @@
 #include "mapdoc/PlacemarkRecord.h"
 #include "mapdoc/SearchDialogs.h"
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/Path.h"
@@ -152,14 +153,18 @@ bool ReadFileBytes(const std::string& path, std::string& bytes, bool& exists)
     return stream->ReadExact(bytes.data(), bytes.size());
 }
 
-// Puts a file back as it was before a failed save.
-void RestoreFile(const std::string& path, const std::string& bytes, bool existed)
+// Where a file of the map is written before the pair is put in place:
+// beside the file a write to it reaches, by a name of the replacement's
+// own that a change rolled back takes away with it.
+std::string WorkFileOf(const std::string& path)
 {
-    if (!existed) {
-        RemoveFile(path);
-        return;
-    }
-    WriteFileAtomically(path, [&](CStream& s) { return s.WriteExact(bytes.data(), bytes.size()); });
+    return FromNativePath(ResolveWriteTarget(path) + ".~" + std::to_string(::getpid()) + "_new0");
+}
+
+std::string FolderOfWriteTarget(const std::string& path)
+{
+    const std::string native = ResolveWriteTarget(path);
+    return native.substr(0, native.find_last_of('/') + 1);
 }
 
 } // namespace
@@ -257,20 +262,34 @@ bool CDrelDoc::OnSaveDocument(const std::string& givenPath)
         AppMessageBox(kReadError);
         return false;
     }
-    CIniFile ini(iniPath);
+    // The pair is written beside itself and put in place as one change: a
+    // kill at any step leaves both old or both new, never the newer units,
+    // limits and bookmarks beside the older layer list.
+    const std::string newIni = WorkFileOf(iniPath), newMap = WorkFileOf(path);
+    CIniFile ini(newIni);
     ini.LoadFromText(oldIni);
     WriteSettings(ini);
-    if (!ini.Save()) {
-        AppMessageBox(kWriteError);
-        return false;
-    }
-    if (m_adminSearch && DocumentHost().HasAdminSearchBar())
-        m_adminSearch->Save(iniPath);
+    bool written = ini.Save();
+    if (written && m_adminSearch && DocumentHost().HasAdminSearchBar())
+        m_adminSearch->Save(newIni);
     ExtensionOnSaveDocument(this, path);
-
-    if (!m_layers.WriteMapFile(path)) {
-        RestoreFile(iniPath, oldIni, hadIni);
-        AppMessageBox(kWriteError);
+    written = written && m_layers.WriteMapFile(path, newMap) && TakeOwnerAndModeOf(iniPath, ResolvePath(newIni)) &&
+              TakeOwnerAndModeOf(path, ResolvePath(newMap));
+    // Files of two folders (a map reached through a link) cannot change as one.
+    CFileReplacement change, mapChange;
+    const bool apart = FolderOfWriteTarget(iniPath) != FolderOfWriteTarget(path);
+    change.Replace(newIni, iniPath);
+    (apart ? mapChange : change).Replace(newMap, path);
+    const CFileReplacement* failed = nullptr;
+    if (written && !change.Commit())
+        failed = &change;
+    else if (written && apart && !mapChange.Commit())
+        failed = &mapChange;
+    if (!written || failed) {
+        change.Discard();
+        mapChange.Discard();
+        if (!failed || !failed->FailureTold())
+            AppMessageBox(kWriteError);
         return false;
     }
     m_pathName = path;

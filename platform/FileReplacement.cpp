@@ -1,5 +1,6 @@
 #include "platform/FileReplacement.h"
 
+#include "platform/AppFolders.h"
 #include "platform/Codepage.h"
 #include "platform/Path.h"
 #include "platform/Process.h"
@@ -8,6 +9,8 @@
 #include "platform/UserServices.h"
 #include "platform/WrittenDigest.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QString>
 
 #include <algorithm>
@@ -20,7 +23,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <pwd.h>
 #include <set>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
@@ -29,7 +34,7 @@ namespace {
 
 constexpr int kMaxBackupTries = 1000;
 constexpr char kJournalExtension[] = ".~replace";
-constexpr char kJournalMagic[] = "drel-replace 2";
+constexpr char kJournalMagic[] = "drel-replace 3";
 // A journal is a few names; anything far larger is no journal of ours.
 constexpr off_t kMaxJournalSize = 1 << 20;
 
@@ -43,6 +48,11 @@ constexpr int kFileChangedSince = 1149;
 constexpr int kCannotFinish = 1150;
 constexpr int kStillReplaced = 1151;
 constexpr int kFoldersApart = 1152;
+constexpr int kOthersJournal = 1175;
+constexpr int kBackupsLeft = 1176;
+constexpr int kNoBackupsLeft = 1177;
+constexpr int kMayNotBeOnDisk = 1178;
+constexpr int kOthersFileInStickyFolder = 1179;
 
 std::function<void(int)>& CommitHook()
 {
@@ -321,6 +331,8 @@ struct CJournal {
     };
     std::vector<std::string> journals; // every copy of this journal
     std::vector<CEntry> entries;
+    // As read: the body, the code that seals it, and what follows.
+    std::string body, code, tail;
 };
 
 // Names cannot hold a NUL byte, so it parts the fields.
@@ -354,27 +366,28 @@ bool IsSoundEntry(const CJournal::CEntry& e)
            (e.keep.empty() || !e.backup.empty()) && e.from != e.to && e.keep != e.to;
 }
 
+// The body through "E", then the code that seals it, then, once every
+// rename of the commit is in, the commit point with a code of its own.
+// Bytes after the seal that are no whole commit point are an append cut
+// short: the commit point was not reached.
 bool Parse(const std::string& text, CJournal& journal)
 {
     std::vector<std::string> fields;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const size_t end = text.find('\0', pos);
-        if (end == std::string::npos)
-            return false;
+    std::vector<size_t> ends; // of each field, past its NUL
+    for (size_t pos = 0, end; (end = text.find('\0', pos)) != std::string::npos; pos = end + 1) {
         fields.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
+        ends.push_back(end + 1);
     }
-    if (fields.size() < 2 || fields.front() != kJournalMagic || fields.back() != "E")
+    if (fields.empty() || fields.front() != kJournalMagic)
         return false;
-    const size_t last = fields.size() - 1;
     std::set<std::string> targets;
-    for (size_t i = 1; i < last;) {
-        if (fields[i] == "J" && i + 1 < last && IsPlainName(fields[i + 1]) &&
+    size_t i = 1;
+    while (i < fields.size() && fields[i] != "E") {
+        if (fields[i] == "J" && i + 1 < fields.size() && IsPlainName(fields[i + 1]) &&
             fields[i + 1].ends_with(kJournalExtension)) {
             journal.journals.push_back(fields[i + 1]);
             i += 2;
-        } else if (fields[i] == "S" && i + 6 < last) {
+        } else if (fields[i] == "S" && i + 6 < fields.size()) {
             CJournal::CEntry entry{fields[i + 1], fields[i + 2], fields[i + 3],
                                    fields[i + 4], fields[i + 5], fields[i + 6]};
             if (!IsSoundEntry(entry) || !targets.insert(entry.to).second)
@@ -385,7 +398,12 @@ bool Parse(const std::string& text, CJournal& journal)
             return false;
         }
     }
-    return !journal.journals.empty() && !journal.entries.empty();
+    if (i + 1 >= fields.size() || journal.journals.empty() || journal.entries.empty())
+        return false;
+    journal.body = text.substr(0, ends[i]);
+    journal.code = fields[i + 1];
+    journal.tail = text.substr(ends[i + 1]);
+    return true;
 }
 
 bool TryLockWhole(int fd, int* refusal = nullptr)
@@ -428,12 +446,111 @@ bool ReadAll(int fd, std::string& text)
     });
 }
 
-// A journal this user's program wrote: a plain file of the user's, which
-// no one else may write. Any other is no interruption of ours to finish.
-bool IsOwnJournal(const struct stat& st)
+// ------------------------------------------------------------- the seal
+
+// The user's own secret, kept in the user's settings folder where no one
+// else may read it: a journal sealed with it was written by this user's
+// program, whatever the file system shows of the journal's owner, mode or
+// links (a USB disk or a network share shows every file writable by all),
+// and one from anywhere else (a folder unpacked from an archive) is not.
+constexpr char kSecretName[] = "replace.key";
+constexpr size_t kSecretSize = 32;
+
+std::string ReadSecret(const std::string& native)
 {
-    return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
-           st.st_nlink == 1;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::string();
+    struct stat st;
+    std::string secret;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+        st.st_size == static_cast<off_t>(kSecretSize)) {
+        secret.resize(kSecretSize);
+        if (::pread(fd, secret.data(), kSecretSize, 0) != static_cast<ssize_t>(kSecretSize))
+            secret.clear();
+    }
+    ::close(fd);
+    return secret;
+}
+
+// Made once, whole under another name and then given its own: of two
+// programs making it at once, the first one's stays and both use it.
+std::string UserSecret()
+{
+    const std::string folder = ResolvePath(GetUserConfigFolder());
+    static std::mutex mutex;
+    static std::map<std::string, std::string> known;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (const auto it = known.find(folder); it != known.end())
+        return it->second;
+    const std::string path = folder + kSecretName;
+    std::string secret = ReadSecret(path);
+    if (secret.empty() && !Exists(path)) {
+        std::string bytes(kSecretSize, '\0');
+        const std::string temp = path + "~" + std::to_string(::getpid());
+        ::unlink(temp.c_str());
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            const bool written = ::getrandom(bytes.data(), kSecretSize, 0) == static_cast<ssize_t>(kSecretSize) &&
+                                 WriteAll(fd, bytes) && ::fsync(fd) == 0;
+            ::close(fd);
+            if (written && RenameNativeNoReplace(temp, path))
+                SyncFolderOf(path);
+            ::unlink(temp.c_str());
+        }
+        secret = ReadSecret(path);
+    }
+    // Without one no journal is proven, and none is followed.
+    if (!secret.empty())
+        known[folder] = secret;
+    return secret;
+}
+
+std::string CodeOf(const std::string& text)
+{
+    const std::string secret = UserSecret();
+    if (secret.empty())
+        return std::string();
+    const QByteArray code = QMessageAuthenticationCode::hash(
+        QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
+        QByteArray::fromRawData(secret.data(), static_cast<qsizetype>(secret.size())), QCryptographicHash::Sha256);
+    return code.toHex().toStdString();
+}
+
+bool IsCodeOf(const std::string& code, const std::string& text)
+{
+    const std::string expected = CodeOf(text);
+    if (expected.empty() || code.size() != expected.size())
+        return false;
+    unsigned char differs = 0;
+    for (size_t i = 0; i < code.size(); ++i)
+        differs |= static_cast<unsigned char>(code[i] ^ expected[i]);
+    return differs == 0;
+}
+
+std::string Sealed(const std::string& body)
+{
+    return body + CodeOf(body) + '\0';
+}
+
+// Appended to the sealed journal once every rename is in and on the disk.
+std::string CommitPoint(const std::string& sealed)
+{
+    return std::string("C") + '\0' + CodeOf(sealed + "C") + '\0';
+}
+
+// The one rule for a journal to be followed: sealed by this user's program.
+bool IsOwnJournal(const CJournal& journal)
+{
+    return IsCodeOf(journal.code, journal.body);
+}
+
+// Whether the journal's commit had every rename in: then only its backups
+// are left to go, whatever its targets hold since.
+bool IsCommitted(const CJournal& journal)
+{
+    const std::string sealed = journal.body + journal.code + '\0';
+    return IsOwnJournal(journal) && journal.tail == CommitPoint(sealed);
 }
 
 // Journals half written (<journal>~<pid>) by programs that are gone: they
@@ -459,8 +576,10 @@ void RemoveDeadWritersJournals(const std::string& folder, const std::vector<std:
         struct stat st;
         if (fd < 0)
             continue;
-        // Not while anyone holds it, whatever its number says.
-        if (::fstat(fd, &st) == 0 && IsOwnJournal(st) && TryLockWhole(fd))
+        // Not while anyone holds it, whatever its number says. It is never
+        // followed, so a file of this user is all it takes: only its name
+        // goes (a kill between the two names of a journal leaves both).
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && TryLockWhole(fd))
             ::unlink(path.c_str());
         ::close(fd);
     }
@@ -475,7 +594,8 @@ public:
 
     bool Write(const CJournal& journal, const std::string& folder)
     {
-        const std::string text = Serialize(journal);
+        const std::string text = Sealed(Serialize(journal));
+        m_commitPoint = CommitPoint(text);
         RemoveDeadWritersJournals(folder, journal.journals);
         for (const std::string& name : journal.journals) {
             const std::string path = folder + name;
@@ -500,6 +620,23 @@ public:
         return SyncFolderOf(folder + ".");
     }
 
+    // Every rename is in and on the disk: a program ended from here on
+    // leaves a change to be finished forward, whatever happens to the
+    // files meanwhile.
+    void MarkCommitted()
+    {
+        for (int fd : m_fds) {
+            struct stat st;
+            const auto append = [&](size_t done) {
+                return ::pwrite(fd, m_commitPoint.data() + done, m_commitPoint.size() - done,
+                                st.st_size + static_cast<off_t>(done));
+            };
+            if (::fstat(fd, &st) != 0 || !MoveAll(m_commitPoint.size(), append))
+                return;
+            ::fdatasync(fd);
+        }
+    }
+
     // The commit is over (done or undone): the journals go, then their locks.
     void Remove()
     {
@@ -521,13 +658,14 @@ private:
 
     std::vector<std::string> m_paths;
     std::vector<int> m_fds;
+    std::string m_commitPoint;
 };
 
 // ---------------------------------------------------------------- recovery
 
 // Tells the user about a journal left alone; from opens once for each
 // journal however many meet it, from a commit (the user's own act) always.
-void Tell(const std::string& journalNative, int text, const std::string& file, bool always)
+void Tell(const std::string& journalNative, int text, const std::string& said, bool always)
 {
     struct stat st {};
     ::lstat(journalNative.c_str(), &st);
@@ -541,13 +679,72 @@ void Tell(const std::string& journalNative, int text, const std::string& file, b
         if (!told.insert(key).second && !always)
             return;
     }
-    AppMessageBox(LoadStringArgs(text, FromNativePath(journalNative), file),
-                  MB_OK | MB_ICONWARNING);
+    AppMessageBox(said, MB_OK | MB_ICONWARNING, static_cast<unsigned>(text));
+}
+
+std::string UserNameOf(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return FromNativePath(found->pw_name);
+    return std::to_string(uid);
+}
+
+// The old files a journal not followed keeps aside: those it names, or,
+// when it cannot be read, those by the backup names of its files.
+std::vector<std::string> BackupsOf(const std::string& journalNative, const CJournal& journal)
+{
+    const std::string folder = FolderPart(journalNative);
+    std::vector<std::string> backups;
+    for (const CJournal::CEntry& e : journal.entries)
+        if (!e.backup.empty() && Exists(folder + e.backup))
+            backups.push_back(e.backup);
+    if (!journal.entries.empty())
+        return backups;
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return backups;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const size_t mark = name.rfind(".~");
+        if (mark != std::string::npos && mark > 0 && IsBackupNameOf(name, name.substr(0, mark)) &&
+            JournalPathOf(folder + name.substr(0, mark)) == journalNative)
+            backups.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(backups.begin(), backups.end());
+    return backups;
+}
+
+// Why a journal not proven this user's own is left, whose it is, and where
+// the old files stand meanwhile. Removing it is advised only once none is
+// left: the journal is what tells their owner where they are.
+std::string NotOursText(const std::string& journalNative, CJournal journal)
+{
+    if (journal.entries.empty()) {
+        const int fd = ::open(journalNative.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        std::string text;
+        if (fd >= 0 && (!ReadAll(fd, text) || !Parse(text, journal)))
+            journal = CJournal();
+        if (fd >= 0)
+            ::close(fd);
+    }
+    const std::string shown = FromNativePath(journalNative);
+    struct stat st {};
+    std::string said = ::lstat(journalNative.c_str(), &st) == 0 && st.st_uid != ::geteuid()
+                           ? LoadStringArgs(kOthersJournal, shown, UserNameOf(st.st_uid))
+                           : LoadStringArg(kJournalNotTrusted, shown);
+    std::string names;
+    for (const std::string& backup : BackupsOf(journalNative, journal))
+        names += (names.empty() ? "\"" : ", \"") + FromNativePath(backup) + "\"";
+    return said + ' ' + (names.empty() ? LoadStringArg(kNoBackupsLeft, shown) : LoadStringArg(kBackupsLeft, names));
 }
 
 // What finishing a journal came to, and the file that stood in the way.
 struct CFinish {
-    enum { kDone, kFailed, kRefused } result = kDone;
+    enum { kDone, kFailed, kRefused, kNotOnDisk } result = kDone;
     std::string file; // native
     int error = 0;
 };
@@ -560,7 +757,9 @@ struct CFinish {
 // put in place stay at their names, as when a program ends before its
 // commit. A name that holds anything else (a file put there since) stops
 // it all before anything is moved: nothing is lost that it cannot put back.
-CFinish Finish(const CJournal& journal, const std::string& folder)
+// A commit past its commit point goes forward whatever its targets hold.
+// The journal stays until what was done is on the disk.
+CFinish Finish(const CJournal& journal, const std::string& folder, bool committed)
 {
     CFinish finish;
     const auto at = [&folder](const std::string& name) { return folder + name; };
@@ -580,6 +779,8 @@ CFinish Finish(const CJournal& journal, const std::string& folder)
     };
     bool forward = true;
     for (const CJournal::CEntry& e : journal.entries) {
+        if (committed)
+            break; // every rename was in
         const CFound target = lookAtTarget(e);
         // A removed file is gone, or its name holds the file kept there
         // (its bytes may be the removed one's too).
@@ -604,7 +805,7 @@ CFinish Finish(const CJournal& journal, const std::string& folder)
             const CFound kept = Look(at(e.keep), std::string(), e.old);
             if (backup.old && kept.nothing)
                 moves.push_back({at(e.backup), at(e.keep)});
-            else if (!(backup.nothing && (kept.old || (kept.nothing && target.old))))
+            else if (!(backup.nothing && (kept.old || (kept.nothing && (committed || target.old)))))
                 refuse(at(e.keep));
         } else if (target.Other() || (e.from.empty() && target.written && !target.old)) {
             refuse(at(e.to));
@@ -631,7 +832,10 @@ CFinish Finish(const CJournal& journal, const std::string& folder)
             finish.error = errno;
         }
     }
-    SyncFolderOf(folder + ".");
+    if (!SyncFolderOf(folder + ".") && finish.result == CFinish::kDone) {
+        finish.result = CFinish::kNotOnDisk;
+        finish.error = errno;
+    }
     return finish;
 }
 
@@ -649,19 +853,22 @@ private:
     std::vector<int> m_fds;
 };
 
-enum class EHold { kHeld, kGone, kBusy, kNotOurs, kLocksRefused, kUnreadable };
+enum class EHold { kHeld, kGone, kBusy, kNotOurs, kUnusable, kLocksRefused, kUnreadable };
 
 // Opens a journal and holds it alone while its change is put right; a
-// lock already held is a commit (or a recovery) still running.
-EHold HoldJournal(const std::string& path, CFds& fds, int& fd, int& error)
+// lock already held is a commit (or a recovery) still running. Held only
+// when it is whole and proven this user's own; read either way when it can be.
+EHold HoldJournal(const std::string& path, CFds& fds, CJournal& journal, int& error)
 {
-    fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
         error = errno;
         struct stat st;
         if (error == ENOENT || ::lstat(path.c_str(), &st) != 0)
             return EHold::kGone;
-        return !IsOwnJournal(st) || error == EACCES || error == ELOOP ? EHold::kNotOurs : EHold::kUnreadable;
+        // One this user's program could not have written, or a link.
+        return error == EACCES || error == EPERM || error == ELOOP || !S_ISREG(st.st_mode) ? EHold::kNotOurs
+                                                                                         : EHold::kUnreadable;
     }
     fds.Add(fd);
     struct stat held, named;
@@ -670,7 +877,7 @@ EHold HoldJournal(const std::string& path, CFds& fds, int& fd, int& error)
     // Removed meanwhile: its change was finished.
     if (held.st_nlink == 0)
         return EHold::kGone;
-    if (!IsOwnJournal(held))
+    if (!S_ISREG(held.st_mode))
         return EHold::kNotOurs;
     int refusal = 0;
     if (!TryLockWhole(fd, &refusal)) {
@@ -680,7 +887,10 @@ EHold HoldJournal(const std::string& path, CFds& fds, int& fd, int& error)
     if (::fstat(fd, &held) != 0 || held.st_nlink == 0 || ::lstat(path.c_str(), &named) != 0 ||
         named.st_ino != held.st_ino || named.st_dev != held.st_dev)
         return EHold::kGone;
-    return EHold::kHeld;
+    std::string text;
+    if (!ReadAll(fd, text) || !Parse(text, journal))
+        return EHold::kUnusable;
+    return IsOwnJournal(journal) ? EHold::kHeld : EHold::kNotOurs;
 }
 
 // The written files a finished journal named that were not put in place
@@ -713,20 +923,22 @@ std::vector<std::unique_ptr<CFileStream>> HoldWrittenFiles(const std::vector<std
     return held;
 }
 
-// Follows the journal while holding it; kLeft with the message to give.
-ERecovery FollowJournal(const std::string& path, int& message, std::string& messageFile)
+// Follows the journal while holding it; kLeft with what to tell.
+ERecovery FollowJournal(const std::string& path, int& message, std::string& said)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return ERecovery::kNoJournal;
     CFds fds;
-    int fd = -1, error = 0;
-    const auto left = [&](int text, const std::string& file) {
+    CJournal journal;
+    int error = 0;
+    const std::string shown = FromNativePath(path);
+    const auto left = [&](int text, std::string why) {
         message = text;
-        messageFile = file;
+        said = std::move(why);
         return ERecovery::kLeft;
     };
-    switch (HoldJournal(path, fds, fd, error)) {
+    switch (HoldJournal(path, fds, journal, error)) {
     case EHold::kHeld:
         break;
     case EHold::kGone:
@@ -734,46 +946,56 @@ ERecovery FollowJournal(const std::string& path, int& message, std::string& mess
     case EHold::kBusy:
         return ERecovery::kBusy;
     case EHold::kNotOurs:
-        return left(kJournalNotTrusted, std::string());
+        return left(kJournalNotTrusted, NotOursText(path, journal));
+    case EHold::kUnusable:
+        return left(kJournalUnusable, LoadStringArg(kJournalUnusable, shown));
     case EHold::kLocksRefused:
     case EHold::kUnreadable:
-        return left(kCannotFinish, SystemErrorText(error));
+        return left(kCannotFinish, LoadStringArgs(kCannotFinish, shown, SystemErrorText(error)));
     }
     const std::string folder = FolderPart(path);
-    std::string text;
-    CJournal journal;
-    if (!ReadAll(fd, text) || !Parse(text, journal) ||
-        std::find(journal.journals.begin(), journal.journals.end(), NamePart(path)) == journal.journals.end())
-        return left(kJournalUnusable, std::string());
+    if (std::find(journal.journals.begin(), journal.journals.end(), NamePart(path)) == journal.journals.end())
+        return left(kJournalUnusable, LoadStringArg(kJournalUnusable, shown));
     // The copies beside the other files of the change; one that says
-    // something else belongs to another change and stays.
+    // something else belongs to another change and stays. The commit point
+    // may have reached some of them only.
+    bool committed = IsCommitted(journal);
     std::vector<std::string> copies{path};
     for (const std::string& name : journal.journals) {
         const std::string copy = folder + name;
         if (copy == path)
             continue;
-        int copyFd = -1;
-        std::string copyText;
-        switch (HoldJournal(copy, fds, copyFd, error)) {
+        CJournal other;
+        switch (HoldJournal(copy, fds, other, error)) {
         case EHold::kHeld:
-            if (ReadAll(copyFd, copyText) && copyText == text)
+            if (other.body == journal.body && other.code == journal.code) {
                 copies.push_back(copy);
+                committed = committed || IsCommitted(other);
+            }
             break;
         case EHold::kGone:
         case EHold::kNotOurs:
+        case EHold::kUnusable:
         case EHold::kUnreadable:
             break;
         case EHold::kBusy:
             return ERecovery::kBusy;
         case EHold::kLocksRefused:
-            return left(kCannotFinish, SystemErrorText(error));
+            return left(kCannotFinish, LoadStringArgs(kCannotFinish, shown, SystemErrorText(error)));
         }
     }
-    const CFinish finish = Finish(journal, folder);
-    if (finish.result == CFinish::kRefused)
-        return left(kFileChangedSince, FromNativePath(finish.file));
-    if (finish.result == CFinish::kFailed)
-        return left(kCannotFinish, FromNativePath(finish.file) + ": " + SystemErrorText(finish.error));
+    const CFinish finish = Finish(journal, folder, committed);
+    switch (finish.result) {
+    case CFinish::kDone:
+        break;
+    case CFinish::kRefused:
+        return left(kFileChangedSince, LoadStringArgs(kFileChangedSince, shown, FromNativePath(finish.file)));
+    case CFinish::kFailed:
+        return left(kCannotFinish, LoadStringArgs(kCannotFinish, shown,
+                                                  FromNativePath(finish.file) + ": " + SystemErrorText(finish.error)));
+    case CFinish::kNotOnDisk:
+        return left(kMayNotBeOnDisk, LoadStringArgs(kMayNotBeOnDisk, shown, SystemErrorText(finish.error)));
+    }
     for (const std::string& copy : copies)
         ::unlink(copy.c_str());
     RemoveWrittenFilesLeft(journal, folder);
@@ -784,12 +1006,12 @@ ERecovery FollowJournal(const std::string& path, int& message, std::string& mess
 ERecovery RecoverJournal(const std::string& path, bool tellAlways)
 {
     int message = 0;
-    std::string file;
-    const ERecovery result = FollowJournal(path, message, file);
+    std::string said;
+    const ERecovery result = FollowJournal(path, message, said);
     // Told once the journal is let go: others meeting it meanwhile hear
     // why it is left, not that it is still being changed.
     if (result == ERecovery::kLeft)
-        Tell(path, message, file, tellAlways);
+        Tell(path, message, said, tellAlways);
     return result;
 }
 
@@ -852,6 +1074,24 @@ bool MoveBeside(const std::string& from, const std::string& beside, std::string&
         return false;
     }
     ::unlink(from.c_str());
+    return true;
+}
+
+// In a folder with the sticky bit (a shared one, as /tmp) only a file's
+// owner, or the folder's, may rename or remove it, whatever the file's
+// own mode lets others write: the old file could not step aside.
+bool TellIfOthersFileInStickyFolder(const std::string& native)
+{
+    struct stat file, folder;
+    const uid_t user = ::geteuid();
+    if (user == 0 || ::lstat(native.c_str(), &file) != 0 || file.st_uid == user)
+        return false;
+    const std::string folderPath = FolderPart(native);
+    if (::stat(folderPath.empty() ? "." : folderPath.c_str(), &folder) != 0 || !(folder.st_mode & S_ISVTX) ||
+        folder.st_uid == user)
+        return false;
+    AppMessageBox(LoadStringArgs(kOthersFileInStickyFolder, FromNativePath(native), UserNameOf(file.st_uid)),
+                  MB_OK | MB_ICONWARNING, kOthersFileInStickyFolder);
     return true;
 }
 
@@ -951,6 +1191,13 @@ bool CFileReplacement::Commit()
             return fail(FromNativePath(keep));
         planned.push_back({nullptr, std::string(), keep, std::string()});
     }
+
+    for (const CPlanned& p : planned)
+        if (TellIfOthersFileInStickyFolder(p.to)) {
+            m_told = true;
+            errno = EPERM;
+            return fail(p.step ? p.step->to : FromNativePath(p.to));
+        }
 
     std::vector<std::string> writtenFiles;
     for (const CPlanned& p : planned)
@@ -1075,9 +1322,20 @@ bool CFileReplacement::Commit()
             m_journalLeft = true;
         return false;
     }
-    SyncFolderOf(folder + ".");
     RememberPlaced(placed, folder);
     AtCommitPoint(renames);
+    // Renames the disk may not hold: a crash could still bring the old
+    // files back, so they and the journal stay for the next open.
+    if (!SyncFolderOf(folder + ".")) {
+        const int error = errno;
+        AppMessageBox(LoadStringArgs(kMayNotBeOnDisk, FromNativePath(folder + journal.journals.front()),
+                                     SystemErrorText(error)),
+                      MB_OK | MB_ICONWARNING, kMayNotBeOnDisk);
+        m_steps.clear();
+        return true;
+    }
+    journalFiles.MarkCommitted();
+    AtCommitPoint(renames + 1);
     // The backups before the journal: a program ended between the two has
     // its journal finish the change, and leaves no backups behind. One
     // that did not go, or take its kept name, leaves the journal to the
@@ -1089,7 +1347,7 @@ bool CFileReplacement::Commit()
         else
             settled = RenameNative(folder + entry->backup, folder + entry->keep) && settled;
     }
-    SyncFolderOf(folder + ".");
+    settled = SyncFolderOf(folder + ".") && settled;
     if (settled)
         journalFiles.Remove();
     m_steps.clear();
@@ -1110,8 +1368,11 @@ ERecovery RecoverInterruptedReplacementNative(const std::string& nativePath)
 ERecovery SettleReplacementNative(const std::string& nativePath)
 {
     const ERecovery result = Settle(nativePath, false);
-    if (result == ERecovery::kBusy)
-        Tell(JournalPathOf(ResolveWriteTargetNative(nativePath)), kStillReplaced, FromNativePath(nativePath), true);
+    if (result == ERecovery::kBusy) {
+        const std::string journal = JournalPathOf(ResolveWriteTargetNative(nativePath));
+        Tell(journal, kStillReplaced,
+             LoadStringArgs(kStillReplaced, FromNativePath(journal), FromNativePath(nativePath)), true);
+    }
     return result;
 }
 

@@ -19,10 +19,11 @@
 // whose bytes are known (else its device, inode, size and modification
 // time, which its step aside keeps), and the next open of any of the files
 // puts them right: forward when every target holds what the commit put
-// there, else back to the old files, and only over targets that hold the
-// written file or nothing. Targets that hold anything else (a file put
-// there since), and journals this user did not write alone, are left as
-// they are and the user is told.
+// there or the journal records that every rename was in, else back to the
+// old files, and only over targets that hold the written file or nothing.
+// Targets that hold anything else (a file put there since), and journals
+// not sealed with this user's own secret, are left as they are and the
+// user is told.
 class CFileReplacement {
 public:
     // The written file from takes the place of to, which need not exist.
@@ -82,8 +83,9 @@ ERecovery RecoverInterruptedReplacementNative(const std::string& nativePath);
 ERecovery SettleReplacementNative(const std::string& nativePath);
 
 // Tests stop a commit where a kill would: the hook hears the number of
-// renames done before each rename, and once more after the last of them
-// while the journal is still there.
+// renames done before each rename, once more after the last of them, and
+// with one more once the commit point is in the journal (which is still
+// there).
 void SetCommitHookForTesting(std::function<void(int renamesDone)> hook);
 
 // Removes what writes of the file at nativeTarget that were cut short left

@@ -249,16 +249,37 @@ bool RemoveFile(std::string_view storedPath)
     return ::unlink(ResolvePath(storedPath).c_str()) == 0;
 }
 
+namespace {
+
+std::function<bool(const std::string&)>& SyncCheck()
+{
+    static std::function<bool(const std::string&)> check;
+    return check;
+}
+
+} // namespace
+
+void SetSyncCheckForTesting(std::function<bool(const std::string& nativeFolder)> check)
+{
+    SyncCheck() = std::move(check);
+}
+
 bool SyncFolderOf(const std::string& nativePath)
 {
     const size_t slash = nativePath.find_last_of('/');
     const std::string folder =
         slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+    if (SyncCheck() && !SyncCheck()(folder)) {
+        errno = EIO;
+        return false;
+    }
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool synced = ::fsync(fd) == 0;
+    const int error = errno;
     ::close(fd);
+    errno = error;
     return synced;
 }
 

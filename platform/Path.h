@@ -67,8 +67,12 @@ bool RenameNative(const std::string& fromNativePath, const std::string& toNative
 // made to fail by SetRenameCheckForTesting.
 bool RenameNativeNoReplace(const std::string& fromNativePath, const std::string& toNativePath);
 // Forces the folder holding the file (Linux form) to the disk, so that the
-// renames and new names in it survive a crash; false when it could not.
+// renames and new names in it survive a crash; false (errno set) when it
+// could not.
 bool SyncFolderOf(const std::string& nativePath);
+// Tests make chosen folder syncs fail as a failing disk does (EIO): while
+// a check is set, SyncFolderOf asks it with the folder first. Null removes it.
+void SetSyncCheckForTesting(std::function<bool(const std::string& nativeFolder)> check);
 // Tests make chosen renames fail: while a check is set, RenameFile asks it
 // first and fails without renaming when it answers false. Null removes it.
 void SetRenameCheckForTesting(std::function<bool(std::string_view from, std::string_view to)> check);

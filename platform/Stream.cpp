@@ -652,21 +652,25 @@ std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::stri
     return nullptr;
 }
 
+bool TakeOwnerAndModeOf(const std::string& path, const std::string& writtenNative)
+{
+    // The new file keeps the old one's owner and mode: a private file stays private.
+    struct stat old;
+    if (::stat(ResolveWriteTarget(path).c_str(), &old) != 0)
+        return true;
+    if (::chown(writtenNative.c_str(), old.st_uid, old.st_gid) != 0)
+        ::chown(writtenNative.c_str(), static_cast<uid_t>(-1), old.st_gid);
+    return ::chmod(writtenNative.c_str(), old.st_mode & 07777) == 0;
+}
+
 bool CommitAtomicWrite(std::unique_ptr<CFileStream> stream, const std::string& /*tempPath*/, const std::string& path)
 {
     std::string tempNative = stream->NativePath();
     const std::string target = ResolveWriteTarget(path);
-    // The new file keeps the old one's owner and mode: a private file stays private.
-    struct stat old;
-    bool kept = true;
-    if (::stat(target.c_str(), &old) == 0) {
-        if (::chown(tempNative.c_str(), old.st_uid, old.st_gid) != 0)
-            ::chown(tempNative.c_str(), static_cast<uid_t>(-1), old.st_gid);
-        kept = ::chmod(tempNative.c_str(), old.st_mode & 07777) == 0;
-    }
     // Renamed while still held: a temporary by its name is never one a
     // program clearing what killed writes left may take.
-    const bool done = kept && stream->Sync() && std::rename(tempNative.c_str(), target.c_str()) == 0;
+    const bool done = TakeOwnerAndModeOf(path, tempNative) && stream->Sync() &&
+                      std::rename(tempNative.c_str(), target.c_str()) == 0;
     if (!done)
         ::unlink(tempNative.c_str());
     stream.reset();

@@ -300,6 +300,9 @@ bool WriteFileAtomically(const std::string& path, Writer&& writer);
 std::unique_ptr<CFileStream> BeginAtomicWrite(const std::string& path, std::string* tempPath);
 bool CommitAtomicWrite(std::unique_ptr<CFileStream> stream, const std::string& tempPath, const std::string& path);
 void AbandonAtomicWrite(std::unique_ptr<CFileStream> stream, const std::string& tempPath);
+// The written file (Linux form) takes the owner and mode of the file a
+// write to path reaches, where there is one; false when it could not.
+bool TakeOwnerAndModeOf(const std::string& path, const std::string& writtenNative);
 
 template <class Writer>
 bool WriteFileAtomically(const std::string& path, Writer&& writer)

@@ -2,9 +2,11 @@
 
 #include "core/CoordConverter.h"
 #include "core/FileUtil.h"
+#include "platform/FileReplacement.h"
 #include "platform/IniFile.h"
 #include "platform/NumberText.h"
 #include "platform/Path.h"
+#include "platform/Stream.h"
 #include "tests/mapdoc/DocTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -213,9 +215,13 @@ TEST(MapSettingsFile, SaveWritesTheSettingsInTheirOrderThenTheMap)
     CTempDir dir;
     const std::string map = dir.File("Naujas.map");
     const std::string ini = dir.File("Naujas.ini");
-    // When the extension hears of the save the settings are on disk and the map is not.
+    // When the extension hears of the save the settings are written (beside
+    // the map, to be put in place with it) and the map is not.
     extension.whileSaving = [&](CDrelDoc&) {
-        log.push_back(ReadWholeFile(ini).empty() ? "no settings" : "settings written");
+        bool settings = false;
+        for (const std::string& name : FindMatchingFiles(dir.File("*")))
+            settings = settings || ReadWholeFile(dir.File(name)).starts_with("[Map]");
+        log.push_back(settings ? "settings written" : "no settings");
         log.push_back(PathExists(map) ? "map written" : "no map");
     };
 
@@ -309,7 +315,11 @@ TEST(MapSettingsFile, SavingKeepsUnknownKeysAndNumbersPlacesDensely)
     ASSERT_TRUE(doc.OnOpenDocument(map));
     log.clear();
     ASSERT_TRUE(doc.OnSaveDocument(map));
-    EXPECT_EQ(log, (CCallLog{"admin save " + ini, "extension save " + map}));
+    // The search settings go into the settings being written, which take
+    // their place together with the map.
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_TRUE(log[0].starts_with("admin save " + ini)) << log[0];
+    EXPECT_EQ(log[1], "extension save " + map);
 
     // The archive comes out as it went in.
     EXPECT_EQ(ReadWholeFile(map), ReadWholeFile(TestDataFolder() + "map_every_record.map"));
@@ -486,6 +496,10 @@ TEST(MapSettingsFile, AMapKeepsItsProtectionWhenSaved)
     CDrelDoc again;
     ASSERT_TRUE(again.OnOpenDocument(dir.File("real/Vilnius.map")));
     EXPECT_EQ(again.GetLayerCount(), layers + 1);
+    // Its layers are stored as seen from the link, which the map is opened by.
+    CDrelDoc viaLink;
+    ASSERT_TRUE(viaLink.OnOpenDocument(map));
+    EXPECT_EQ(viaLink.GetLayer(layers)->GetPath(), dir.File("naujas.gdb"));
 }
 
 TEST(MapSettingsFile, AMapThatCannotBeReadLeavesItsSettingsUnread)
@@ -500,4 +514,92 @@ TEST(MapSettingsFile, AMapThatCannotBeReadLeavesItsSettingsUnread)
     EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{1030, 1007}));
     EXPECT_EQ(doc.Settings().name, "");
     EXPECT_EQ(doc.GetPathName(), "");
+}
+
+TEST(MapSettingsFile, AMapAndItsSettingsChangeAsOneWhereverTheSaveIsKilled)
+{
+    CScriptedUserServices user;
+    CTempDir dir;
+    const std::string map = CopyFixture(dir);
+    const std::string ini = dir.File("Vilnius.ini");
+    const std::string oldMap = ReadWholeFile(map), oldIni = ReadWholeFile(ini);
+    CDrelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(map));
+    doc.Settings().name = "Kitas";
+    doc.Settings().mapUnits = doc.Settings().mapUnits ? 0 : 1;
+    doc.AddLayer(std::make_unique<CLayer>("Naujas", dir.File("naujas.gdb"), CLayer::kPoint), true);
+    // What a whole save writes.
+    ASSERT_TRUE(doc.OnSaveDocument(map));
+    const std::string newMap = ReadWholeFile(map), newIni = ReadWholeFile(ini);
+    ASSERT_NE(newMap, oldMap);
+    ASSERT_NE(newIni, oldIni);
+
+    // Killed at every write of the save, then at every rename of its commit.
+    for (const bool atRenames : {false, true}) {
+        for (int killedAt = 0;; ++killedAt) {
+            SCOPED_TRACE(std::string(atRenames ? "rename " : "write ") + std::to_string(killedAt));
+            ASSERT_LT(killedAt, 1000);
+            for (const std::string& name : FindMatchingFiles(dir.File("*")))
+                RemoveFile(dir.File(name));
+            WriteWholeFile(map, oldMap);
+            WriteWholeFile(ini, oldIni);
+            CChildProcesses child;
+            ASSERT_TRUE(child.Start([&] {
+                int done = 0;
+                if (atRenames)
+                    SetCommitHookForTesting([&done, killedAt](int) {
+                        if (done++ == killedAt)
+                            ::_exit(0);
+                    });
+                else
+                    SetWriteCheckForTesting([&done, killedAt](const std::string&, int64_t, size_t) {
+                        if (done++ == killedAt)
+                            ::_exit(0);
+                        return true;
+                    });
+                return !doc.OnSaveDocument(map); // a whole save ends the steps
+            }));
+            const bool killed = child.WaitAll();
+            // The next open puts the pair right.
+            CDrelDoc again;
+            EXPECT_TRUE(again.OnOpenDocument(map));
+            const std::string nowMap = ReadWholeFile(map), nowIni = ReadWholeFile(ini);
+            EXPECT_TRUE((nowMap == oldMap && nowIni == oldIni) || (nowMap == newMap && nowIni == newIni))
+                << (nowMap == oldMap ? "old" : nowMap == newMap ? "new" : "other") << " map, "
+                << (nowIni == oldIni ? "old" : nowIni == newIni ? "new" : "other") << " settings";
+            EXPECT_TRUE(user.messages.empty());
+            if (!killed)
+                break;
+        }
+    }
+}
+
+TEST(MapSettingsFile, AColleaguesMapInASharedStickyFolderIsNotSavedAndTheUserHearsWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "no second user to run as";
+    CScriptedUserServices user;
+    CTempDir dir;
+    // A folder as /tmp, the map and its settings a colleague's that anyone may write.
+    const std::string map = CopyFixture(dir);
+    const std::string ini = dir.File("Vilnius.ini");
+    for (const std::string& file : {map, ini})
+        ASSERT_EQ(::chmod(ResolvePath(file).c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(ResolvePath(dir.Path()).c_str(), 01777), 0);
+    const std::string oldMap = ReadWholeFile(map), oldIni = ReadWholeFile(ini);
+    CDrelDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(map));
+    doc.Settings().name = "Kitas";
+    constexpr uid_t kOtherUser = 65534;
+    CChildProcesses child;
+    ASSERT_TRUE(child.Start([&] {
+        if (::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+            return false;
+        return !doc.OnSaveDocument(map) && user.MessageIds() == std::vector<unsigned>{1179} &&
+               user.messages[0].text.find("\"root\"") != std::string::npos &&
+               FindMatchingFiles(dir.File("*")).size() == 2;
+    }));
+    EXPECT_TRUE(child.WaitAll());
+    EXPECT_EQ(ReadWholeFile(map), oldMap);
+    EXPECT_EQ(ReadWholeFile(ini), oldIni);
 }

@@ -1,6 +1,7 @@
 #include "platform/FileReplacement.h"
 #include "tests/support/TestSupport.h"
 
+#include "platform/AppFolders.h"
 #include "platform/Codepage.h"
 #include "platform/Path.h"
 #include "platform/Stream.h"
@@ -72,7 +73,8 @@ CFileReplacement Replacement(const CTempDir& dir)
 TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpened)
 {
     CTempDir dir;
-    for (int renames = 0; renames <= kRenames; ++renames) {
+    // Past the last rename once more: the commit point recorded.
+    for (int renames = 0; renames <= kRenames + 1; ++renames) {
         SCOPED_TRACE(renames);
         Prepare(dir);
         ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] { Replacement(dir).Commit(); }));
@@ -84,7 +86,7 @@ TEST(FileReplacement, AProgramKilledAmongTheRenamesLeavesNoMixOnceTheFilesAreOpe
         // Opening any of the files, by any letter case, puts them right.
         auto stream = CFileStream::Open(dir.File(renames % 2 ? "A.DAT" : "a.idx"), FileMode::Read);
         EXPECT_TRUE(stream);
-        EXPECT_EQ(Folder(dir), renames == kRenames ? kAfter : Undone(renames));
+        EXPECT_EQ(Folder(dir), renames >= kRenames ? kAfter : Undone(renames));
     }
 }
 
@@ -448,27 +450,84 @@ TEST(FileReplacement, AJournalLeftAloneIsLetGoWhileTheUserReadsWhy)
     EXPECT_EQ(other.found, std::vector<ERecovery>{ERecovery::kLeft});
 }
 
-TEST(FileReplacement, AJournalThisUserDidNotWriteAloneMovesNothing)
+namespace {
+
+constexpr uid_t kOtherUser = 65534; // nobody
+
+// Work run in a child as another user, with settings of its own; false
+// when it could not run so (only the superuser may) or work said false.
+bool AsOtherUser(const CTempDir& dir, const CTempDir& settings, const std::function<bool()>& work)
+{
+    if (::geteuid() != 0)
+        return false;
+    for (const CTempDir* folder : {&dir, &settings}) {
+        struct stat st;
+        const std::string native = ResolvePath(folder->Path());
+        if (::stat(native.c_str(), &st) != 0 || ::chmod(native.c_str(), (st.st_mode & 07777) | 0777) != 0)
+            return false;
+    }
+    CChildProcesses child;
+    return child.Start([&] {
+        SetUserConfigFolderForTesting(settings.Path());
+        return ::setgid(kOtherUser) == 0 && ::setuid(kOtherUser) == 0 && work();
+    }) && child.WaitAll();
+}
+
+// A commit killed with two old files aside and one written file in place.
+bool KilledInCommit(const CTempDir& dir)
+{
+    SetCommitHookForTesting([](int done) {
+        if (done == 4)
+            ::_exit(0);
+    });
+    Replacement(dir).Commit();
+    return false;
+}
+
+std::vector<std::string> BackupsIn(const std::map<std::string, std::string>& files)
+{
+    std::vector<std::string> backups;
+    for (const auto& [name, bytes] : files)
+        if (name.find("_old") != std::string::npos)
+            backups.push_back(name);
+    return backups;
+}
+
+} // namespace
+
+TEST(FileReplacement, AJournalNotProvenThisUsersOwnMovesNothing)
 {
     CTempDir dir;
+    CTempDir otherSettings;
     const std::string journal = ResolvePath(dir.File("a.~replace"));
     const struct {
         const char* what;
         std::function<bool()> plant; // false: not possible for this user
     } cases[] = {
-        {"another user's", [&] { return ::geteuid() == 0 && ::chown(journal.c_str(), 65534, 65534) == 0; }},
-        {"group writable", [&] { return ::chmod(journal.c_str(), 0620) == 0; }},
-        {"writable by all", [&] { return ::chmod(journal.c_str(), 0606) == 0; }},
-        {"a second name of another file", [&] { return ::link(journal.c_str(), (journal + "2").c_str()) == 0; }},
+        {"written by this user's program elsewhere (other settings)", [&] {
+             CChildProcesses child;
+             return child.Start([&] {
+                 SetUserConfigFolderForTesting(otherSettings.Path());
+                 return KilledInCommit(dir);
+             }) && child.WaitAll();
+         }},
         {"a link", [&] {
-             return std::rename(journal.c_str(), (journal + "2").c_str()) == 0 &&
+             return KilledInCommitAfter(4, [&dir] { Replacement(dir).Commit(); }) &&
+                    std::rename(journal.c_str(), (journal + "2").c_str()) == 0 &&
                     ::symlink((journal + "2").c_str(), journal.c_str()) == 0;
+         }},
+        {"its seal broken", [&] {
+             if (!KilledInCommitAfter(4, [&dir] { Replacement(dir).Commit(); }))
+                 return false;
+             std::vector<std::string> fields = JournalFields(dir.File("a.~replace"));
+             fields.back()[0] = fields.back()[0] == '0' ? '1' : '0';
+             WriteJournal(dir.File("a.~replace"), fields);
+             return true;
          }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Prepare(dir);
-        ASSERT_TRUE(KilledInCommitAfter(4, [&dir] { Replacement(dir).Commit(); }));
         if (!c.plant())
             continue;
         const auto planted = Folder(dir);
@@ -478,8 +537,123 @@ TEST(FileReplacement, AJournalThisUserDidNotWriteAloneMovesNothing)
         EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("A.IDX")));
         EXPECT_EQ(Folder(dir), planted);
         ASSERT_EQ(ui.messages.size(), 1u);
-        EXPECT_NE(ui.messages[0].text.find("a.~replace"), std::string::npos);
+        const std::string& said = ui.messages[0].text;
+        EXPECT_NE(said.find("a.~replace"), std::string::npos);
+        // The old files are named, and the journal that tells where they are is kept.
+        for (const std::string& backup : BackupsIn(planted))
+            EXPECT_NE(said.find("\"" + backup + "\""), std::string::npos) << said;
+        EXPECT_EQ(said.find(Utf8ToCp1257("ištrin")), std::string::npos) << said;
     }
+}
+
+TEST(FileReplacement, AJournalOfThisUsersProgramIsFinishedWhateverTheFileSystemShowsOfIt)
+{
+    CTempDir dir;
+    const std::string folder = ResolvePath(dir.Path());
+    const std::string journal = ResolvePath(dir.File("a.~replace"));
+    const struct {
+        const char* what;
+        std::function<bool()> show;
+    } cases[] = {
+        // As ntfs-3g, a FAT disk mounted by the desktop, or an SMB share show every file.
+        {"every file writable by all", [&] {
+             bool shown = ::chmod(folder.c_str(), 0777) == 0;
+             for (const auto& entry : std::filesystem::directory_iterator(folder))
+                 shown = ::chmod(entry.path().c_str(), 0777) == 0 && shown;
+             return shown;
+         }},
+        // A group folder with umask 002.
+        {"group writable", [&] { return ::chmod(journal.c_str(), 0664) == 0; }},
+        // A kill between the link and the unlink of a rename that cannot refuse to replace.
+        {"a second name left by a killed writer", [&] {
+             return ::link(journal.c_str(), (journal + "~999999999").c_str()) == 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(4, [&dir] { Replacement(dir).Commit(); }));
+        ASSERT_TRUE(c.show());
+        CScriptedUserServices ui;
+        EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Without(Folder(dir), {"a.~replace~999999999"}), Undone(4));
+        // A commit after it finds nothing in its way, and takes the litter away.
+        for (const char* written : {"w.dat", "w.idx", "w.new"})
+            WriteWholeFile(dir.File(written), kBefore.at(written));
+        CFileReplacement r = Replacement(dir);
+        EXPECT_TRUE(r.Commit());
+        EXPECT_EQ(Folder(dir), kAfter);
+        EXPECT_TRUE(ui.messages.empty());
+    }
+}
+
+TEST(FileReplacement, AnotherUsersJournalSaysWhoseItIsAndWhereTheOldFilesAre)
+{
+    CTempDir dir;
+    CTempDir otherSettings;
+    // Another user's program killed in its commit; then this user's open.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "no second user to run as";
+    Prepare(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+        ASSERT_EQ(::chown(entry.path().c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_TRUE(AsOtherUser(dir, otherSettings, [&dir] { return KilledInCommit(dir); }));
+    const auto planted = Folder(dir);
+    ASSERT_TRUE(planted.count("a.~replace"));
+    {
+        CScriptedUserServices ui;
+        EXPECT_FALSE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_EQ(Folder(dir), planted);
+        ASSERT_EQ(ui.messages.size(), 1u);
+        const std::string& said = ui.messages[0].text;
+        EXPECT_NE(said.find("\"nobody\""), std::string::npos) << said;
+        for (const std::string& backup : BackupsIn(planted))
+            EXPECT_NE(said.find("\"" + backup + "\""), std::string::npos) << said;
+        EXPECT_EQ(said.find(Utf8ToCp1257("ištrin")), std::string::npos) << said;
+    }
+    // That user's next open finishes it.
+    EXPECT_TRUE(AsOtherUser(dir, otherSettings, [&dir] { return RecoverInterruptedReplacement(dir.File("a.dat")); }));
+    EXPECT_EQ(Folder(dir), Undone(4));
+
+    // This user's journal, which the other user may not even read, is
+    // told of by its owner and by the backups beside it.
+    Prepare(dir);
+    ASSERT_TRUE(KilledInCommitAfter(4, [&dir] { Replacement(dir).Commit(); }));
+    ASSERT_EQ(::chmod(ResolvePath(dir.File("a.~replace")).c_str(), 0600), 0);
+    const auto mine = Folder(dir);
+    CScriptedUserServices ui;
+    EXPECT_TRUE(AsOtherUser(dir, otherSettings, [&dir, &ui, &mine] {
+        if (RecoverInterruptedReplacement(dir.File("a.dat")) || ui.messages.size() != 1)
+            return false;
+        const std::string& said = ui.messages[0].text;
+        for (const std::string& backup : BackupsIn(mine))
+            if (said.find("\"" + backup + "\"") == std::string::npos)
+                return false;
+        return said.find("\"root\"") != std::string::npos && said.find(Utf8ToCp1257("ištrin")) == std::string::npos;
+    }));
+    EXPECT_EQ(Folder(dir), mine);
+}
+
+TEST(FileReplacement, AJournalFromElsewhereNamingAFileByItsBytesRemovesNothingOnARead)
+{
+    CTempDir dir;
+    Prepare(dir);
+    ASSERT_TRUE(KilledInCommitAfter(3, [&dir] { Replacement(dir).Commit(); }));
+    // A folder unpacked from an archive: a journal beside the user's table
+    // names it, with its exact size and digest, as new where nothing stood.
+    WriteWholeFile(dir.File("gatves.dbf"), kBefore.at("w.new"));
+    std::vector<std::string> fields = JournalFields(dir.File("a.~replace"));
+    std::replace(fields.begin(), fields.end(), std::string("a.new"), std::string("gatves.dbf"));
+    std::replace(fields.begin(), fields.end(), std::string("a.~replace"), std::string("gatves.~replace"));
+    WriteJournal(dir.File("gatves.~replace"), fields);
+    ASSERT_TRUE(RemoveFile(dir.File("a.~replace")));
+    const auto unpacked = Folder(dir);
+    CScriptedUserServices ui;
+    // As drel-render reads the layer.
+    CFileStream::Open(dir.File("gatves.dbf"), FileMode::Read);
+    EXPECT_EQ(Folder(dir), unpacked);
+    EXPECT_EQ(ui.messages.size(), 1u);
 }
 
 TEST(FileReplacement, ACraftedJournalMovesNoFileItDidNotStepAside)
@@ -846,6 +1020,131 @@ TEST(FileReplacement, AFileThatOnlyStandsAsideIsFoundBesideItsSiblings)
     ASSERT_TRUE(KilledInCommitAfter(3, [&dir] { Replacement(dir).Commit(); }));
     EXPECT_EQ(FindSiblingByExtension(dir.File("a.new"), "idx"), dir.File("A.IDX"));
     EXPECT_EQ(Folder(dir), Undone(3));
+}
+
+TEST(FileReplacement, ACommitKilledPastItsRenamesIsFinishedWhateverItsFilesHoldSince)
+{
+    CTempDir dir;
+    // Every file another tool may change or remove before the next open.
+    const char* changed[] = {"a.dat", "A.IDX", "a.new"};
+    for (const char* name : changed) {
+        for (const bool removed : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (removed ? " removed" : " changed"));
+            Prepare(dir);
+            ASSERT_TRUE(KilledInCommitAfter(kRenames + 1, [&dir] { Replacement(dir).Commit(); }));
+            auto expected = kAfter;
+            if (removed) {
+                ASSERT_TRUE(RemoveFile(dir.File(name)));
+                expected.erase(name);
+            } else {
+                std::ofstream(ResolvePath(dir.File(name)), std::ios::binary | std::ios::trunc) << "another tool's";
+                expected[name] = "another tool's";
+            }
+            CScriptedUserServices ui;
+            EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("a.dat")));
+            EXPECT_TRUE(ui.messages.empty());
+            EXPECT_EQ(Folder(dir), expected);
+            // And the next pack is not refused.
+            for (const char* written : {"w.dat", "w.idx", "w.new"})
+                WriteWholeFile(dir.File(written), kBefore.at(written));
+            CFileReplacement r = Replacement(dir);
+            EXPECT_TRUE(r.Commit());
+        }
+    }
+}
+
+TEST(FileReplacement, AFolderSyncThatFailsKeepsTheJournalAndTheOldFilesAndSaysSo)
+{
+    CTempDir dir;
+    // The commit: its renames made, the folder's sync after them fails.
+    Prepare(dir);
+    bool renamed = false;
+    SetRenameCheckForTesting([&renamed](std::string_view, std::string_view) {
+        renamed = true;
+        return true;
+    });
+    SetSyncCheckForTesting([&renamed](const std::string&) { return !renamed; });
+    {
+        CScriptedUserServices ui;
+        CFileReplacement r = Replacement(dir);
+        EXPECT_TRUE(r.Commit()); // the files are the new ones, though maybe not on the disk
+        EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1178});
+    }
+    SetRenameCheckForTesting(nullptr);
+    auto files = Folder(dir);
+    EXPECT_TRUE(files.count("a.~replace"));
+    EXPECT_EQ(BackupsIn(files).size(), 3u);
+    // The next open, with a disk that syncs again, finishes it.
+    SetSyncCheckForTesting(nullptr);
+    {
+        CScriptedUserServices ui;
+        EXPECT_TRUE(CFileStream::Open(dir.File("a.dat"), FileMode::Read));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Folder(dir), kAfter);
+    }
+
+    // The recovery: what it moved may not be on the disk either.
+    for (int renames : {2, kRenames, kRenames + 1}) {
+        SCOPED_TRACE(renames);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(renames, [&dir] { Replacement(dir).Commit(); }));
+        SetSyncCheckForTesting([](const std::string&) { return false; });
+        {
+            CScriptedUserServices ui;
+            EXPECT_FALSE(RecoverInterruptedReplacement(dir.File("a.dat")));
+            EXPECT_EQ(ui.MessageIds(), std::vector<unsigned>{1178});
+            EXPECT_TRUE(Folder(dir).count("a.~replace"));
+        }
+        SetSyncCheckForTesting(nullptr);
+        CScriptedUserServices ui;
+        EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Folder(dir), renames >= kRenames ? kAfter : Undone(renames));
+    }
+}
+
+TEST(FileReplacement, AnotherUsersFileInAStickyFolderIsRefusedBeforeAnythingMovesAndTheUserHearsWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "no second user to run as";
+    CTempDir dir, settings;
+    // A shared folder as /tmp is, a colleague's files the user may write.
+    Prepare(dir);
+    for (const auto& entry : std::filesystem::directory_iterator(ResolvePath(dir.Path())))
+        ASSERT_EQ(::chmod(entry.path().c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(ResolvePath(dir.Path()).c_str(), 01777), 0);
+    const auto before = Folder(dir);
+    CScriptedUserServices ui;
+    EXPECT_TRUE(AsOtherUser(dir, settings, [&dir, &ui] {
+        CFileReplacement r = Replacement(dir);
+        if (r.Commit() || !r.FailureTold())
+            return false;
+        r.ShowFailure();
+        return ui.MessageIds() == std::vector<unsigned>{1179} &&
+               ui.messages[0].text.find("\"root\"") != std::string::npos &&
+               ui.messages[0].text.find(dir.Path()) != std::string::npos;
+    }));
+    EXPECT_EQ(Folder(dir), before);
+}
+
+TEST(FileReplacement, ACommitPointCutShortIsNoCommitPointAndSpoilsNoJournal)
+{
+    CTempDir dir;
+    const std::string journal = ResolvePath(dir.File("a.~replace"));
+    // A kill while the commit point is appended: any part of it written.
+    for (off_t cut = 1; cut <= 66; cut += 13) {
+        SCOPED_TRACE(cut);
+        Prepare(dir);
+        ASSERT_TRUE(KilledInCommitAfter(kRenames + 1, [&dir] { Replacement(dir).Commit(); }));
+        struct stat st;
+        ASSERT_EQ(::stat(journal.c_str(), &st), 0);
+        ASSERT_EQ(::truncate(journal.c_str(), st.st_size - cut), 0);
+        // The change is finished by what the files hold, as before the point.
+        CScriptedUserServices ui;
+        EXPECT_TRUE(RecoverInterruptedReplacement(dir.File("a.dat")));
+        EXPECT_TRUE(ui.messages.empty());
+        EXPECT_EQ(Folder(dir), kAfter);
+    }
 }
 
 TEST(FileReplacement, FilesAKilledCommitBroughtBesideALinksTargetGoWithTheNextCommit)
