@@ -290,7 +290,7 @@ class CDriverPlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "driver.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override
+    QObject* create(const QString& /*key*/, const QString& /*parameters*/) override
     {
         // The application deletes it at its end.
         return new CDriver;
