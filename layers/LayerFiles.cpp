@@ -7,6 +7,7 @@
 #include "layers/LayerReader.h"
 #include "layers/RasterExtentReader.h"
 #include "platform/Codepage.h"
+#include "platform/FileReplacement.h"
 #include "platform/Path.h"
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
@@ -208,6 +209,12 @@ bool CLayer::Pack()
         return false;
     }
     const bool pack = AskYesNoArg(kAskPack, m_name);
+    // A pack the disk may not hold was warned of, and is not called a success.
+    const int unconfirmed = CommitsNotConfirmedOnDisk();
+    const auto packDone = [unconfirmed] {
+        if (CommitsNotConfirmedOnDisk() == unconfirmed)
+            AppMessageBox(kPackDone);
+    };
     if (!(m_flags & kManyFiles)) {
         if (!pack)
             return false;
@@ -228,7 +235,10 @@ bool CLayer::Pack()
                 cancelled = !packed && source.GetError() == CFeatureSource::kCancelled;
             }
         }
-        AppMessageBox(packed ? kPackDone : cancelled ? kPackCancelled : kPackFailed);
+        if (packed)
+            packDone();
+        else
+            AppMessageBox(cancelled ? kPackCancelled : kPackFailed);
         return packed;
     }
 
@@ -279,7 +289,7 @@ bool CLayer::Pack()
     }
     // Only packing that was asked for is reported as done.
     if (pack && !failed)
-        AppMessageBox(kPackDone);
+        packDone();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -53,6 +54,8 @@ constexpr int kBackupsLeft = 1176;
 constexpr int kNoBackupsLeft = 1177;
 constexpr int kMayNotBeOnDisk = 1178;
 constexpr int kOthersFileInStickyFolder = 1179;
+
+std::atomic<int> g_notConfirmed{0};
 
 std::function<void(int)>& CommitHook()
 {
@@ -1331,6 +1334,7 @@ bool CFileReplacement::Commit()
         AppMessageBox(LoadStringArgs(kMayNotBeOnDisk, FromNativePath(folder + journal.journals.front()),
                                      SystemErrorText(error)),
                       MB_OK | MB_ICONWARNING, kMayNotBeOnDisk);
+        ++g_notConfirmed;
         m_steps.clear();
         return true;
     }
@@ -1411,4 +1415,9 @@ void RemoveLeftWorkFilesBeside(const std::string& nativeTarget)
     for (const std::string& path : left)
         if (const CLeftWorkFile held(path); held)
             ::unlink(path.c_str());
+}
+
+int CommitsNotConfirmedOnDisk()
+{
+    return g_notConfirmed;
 }

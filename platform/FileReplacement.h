@@ -66,6 +66,11 @@ private:
     bool m_journalLeft = false;
 };
 
+// Commits of this process whose renames the system did not confirm on the
+// disk (the user was warned); a caller that would report success compares
+// it before and after.
+int CommitsNotConfirmedOnDisk();
+
 // Finishes a replacement of files beside path that its program left
 // half done, waiting as for a lock while another program is still
 // committing (or finishing) it. False when a journal stays behind.

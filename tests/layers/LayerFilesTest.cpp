@@ -5,6 +5,7 @@
 #include "layers/LayerReader.h"
 #include "layers/RasterExtentReader.h"
 #include "platform/Codepage.h"
+#include "platform/Path.h"
 #include "platform/Strings.h"
 #include "tests/layers/GridTestSupport.h"
 #include "tests/layers/LayerFileSupport.h"
@@ -18,7 +19,8 @@
 namespace {
 
 constexpr unsigned kPackFailed = 1041, kCannotPack = 1042, kDeleteFailed = 1114, kAskPack = 2007,
-                   kAskRemoveEmpty = 2020, kPackDone = 3011, kFilesRemoved = 3052;
+                   kAskRemoveEmpty = 2020, kPackDone = 3011, kFilesRemoved = 3052,
+                   kMayNotBeOnDisk = 1178;
 
 // A point layer of the points; with deleteFirst its first record is deleted.
 std::string MakePoints(const CTempDir& dir, const std::string& name, const std::vector<CMapPoint>& points,
@@ -249,6 +251,34 @@ TEST(LayerFiles, PackingOneFileAsksFirstAndReports)
     layer.SetPath(dir.File("nera.gdb"));
     EXPECT_FALSE(layer.Pack());
     EXPECT_EQ(user.MessageIds().back(), kPackFailed);
+}
+
+// The renames made but the folder's sync failing: the user was warned that
+// the pack may not be on the disk (1178), and is not told it succeeded.
+TEST(LayerFiles, APackTheDiskMayNotHoldIsNotReportedAsASuccess)
+{
+    CScriptedUserServices user;
+    CTempDir dir;
+    CLayer layer("Taškai", MakePoints(dir, "taskai.gdb", {{1, 1}, {2, 3}, {4, 2}}, true), CLayer::kPoint);
+    layer.SetFlag(CLayer::kObjectsEditable, true);
+    bool renamed = false;
+    SetRenameCheckForTesting([&renamed](std::string_view, std::string_view) {
+        renamed = true;
+        return true;
+    });
+    SetSyncCheckForTesting([&renamed](const std::string&) { return !renamed; });
+    user.answers = {IDYES};
+    EXPECT_TRUE(layer.Pack());
+    SetSyncCheckForTesting(nullptr);
+    SetRenameCheckForTesting(nullptr);
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{kAskPack, kMayNotBeOnDisk}));
+    EXPECT_EQ(RecordCount(layer.GetPath()), 2);
+
+    // The next pack, on a disk that syncs, is a success again.
+    user.messages.clear();
+    user.answers = {IDYES};
+    EXPECT_TRUE(layer.Pack());
+    EXPECT_EQ(user.MessageIds(), (std::vector<unsigned>{kAskPack, kPackDone}));
 }
 
 // A pack given a progress window shows its steps; Cancel stops it with
