@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <dirent.h>
-#include <fstream>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -482,22 +481,6 @@ TEST(DbfTable, ARecordAnotherProgramDeletedIsNotWrittenBack)
     EXPECT_EQ(Raw(again, name), "Trecias   ");
 }
 
-namespace {
-
-// Read calls this process made, as the kernel counts them.
-long ReadCallsSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long value = 0;
-    while (io >> key >> value)
-        if (key == "syscr:")
-            return value;
-    return -1;
-}
-
-} // namespace
-
 // A record written back asks the file once whether another program
 // deleted it: beside that, the write reads only the header for the count.
 TEST(DbfTable, ARecordWrittenBackAsksTheFileOnceWhetherItWasDeleted)
@@ -510,12 +493,12 @@ TEST(DbfTable, ARecordWrittenBackAsksTheFileOnceWhetherItWasDeleted)
     ASSERT_TRUE(table.GoToRecord(1));
     ASSERT_TRUE(table.SetField(table.FindField("NAME"), "Naujas"));
     // Looking costs reads of its own.
-    const long first = ReadCallsSoFar();
-    const long looking = ReadCallsSoFar() - first;
-    const long before = ReadCallsSoFar();
+    const long first = ProcessIoCount("syscr:");
+    const long looking = ProcessIoCount("syscr:") - first;
+    const long before = ProcessIoCount("syscr:");
     ASSERT_GE(before, 0);
     EXPECT_TRUE(table.WriteRecord());
-    EXPECT_EQ(ReadCallsSoFar() - before - looking, 2);
+    EXPECT_EQ(ProcessIoCount("syscr:") - before - looking, 2);
 }
 
 TEST(DbfTable, FiltersThatDoNotCompileLeaveTheTableUnfiltered)

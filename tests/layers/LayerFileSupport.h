@@ -3,6 +3,7 @@
 // Data files of every kind the layer reader opens, made by the tests.
 
 #include "core/Shape.h"
+#include "layers/LayerReader.h"
 #include "layers/LonLatTableSource.h"
 #include "layers/ShapefileSource.h"
 #include "platform/Path.h"
@@ -12,9 +13,30 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The live objects of a layer file: record and points (one for points).
+inline std::map<int, std::vector<CMapPoint>> FileObjects(const std::string& path, bool points)
+{
+    std::map<int, std::vector<CMapPoint>> objects;
+    CLayerReader reader;
+    if (!reader.Open(path))
+        return objects;
+    CFeatureSource& source = *reader.GetSource();
+    if (points) {
+        CMapPoint p;
+        while (source.ReadNextPoint(p))
+            objects[source.GetCurrentRecord()] = {p};
+    } else {
+        CShape shape;
+        while (source.ReadNextShape(shape))
+            objects[source.GetCurrentRecord()] = std::vector<CMapPoint>(shape.Points().begin(), shape.Points().end());
+    }
+    return objects;
+}
 
 // The names of the files in the folder, sorted.
 inline std::vector<std::string> FilesIn(const std::string& folder)

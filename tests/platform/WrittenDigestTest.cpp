@@ -40,17 +40,6 @@ std::string WrittenIdentity(const std::string& path)
     return identity;
 }
 
-// Bytes read by this process so far, as the kernel counts them.
-long BytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    long value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return -1;
-}
 
 } // namespace
 
@@ -150,10 +139,10 @@ TEST(WrittenDigest, ACommitReadsNoFileWhole)
     }
     CFileReplacement r;
     r.Replace(dir.File("~t.dat"), dir.File("t.dat"));
-    const long before = BytesReadSoFar();
+    const long before = ProcessIoCount("rchar:");
     ASSERT_GE(before, 0);
     ASSERT_TRUE(r.Commit());
     // The block written again, a little besides.
-    EXPECT_LT(BytesReadSoFar() - before, 4 * CWrittenDigest::kBlock);
+    EXPECT_LT(ProcessIoCount("rchar:") - before, 4 * CWrittenDigest::kBlock);
     EXPECT_EQ(ReadWholeFile(dir.File("t.dat")).substr(0, 5), "HDRnn");
 }

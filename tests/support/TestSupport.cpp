@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -367,4 +368,15 @@ bool KilledInCommitAfter(int renames, const std::function<void()>& work)
         work();
         return false;
     }) && child.WaitAll();
+}
+
+long ProcessIoCount(const std::string& key)
+{
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    long value = 0;
+    while (io >> name >> value)
+        if (name == key)
+            return value;
+    return -1;
 }

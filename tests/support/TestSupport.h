@@ -267,6 +267,10 @@ private:
     int m_done = -1; // the child ends once this closes
 };
 
+// A count of this process's reading or writing as the kernel keeps it in
+// /proc/self/io ("rchar:", "syscr:", ...); -1 when it cannot be read.
+long ProcessIoCount(const std::string& key);
+
 // Runs work in a child that ends, as a kill would, once a file replacement
 // it commits has made the given number of renames (platform/FileReplacement.h);
 // false when the child did not end there.

@@ -4,12 +4,10 @@
 // new point whose window is still open is taken back. A stand-in user
 // loaded into the program (driver/) makes the edit and answers.
 #include "core/Shape.h"
-#include "layers/FeatureSource.h"
-#include "layers/Layer.h"
-#include "layers/LayerReader.h"
 #include "platform/Codepage.h"
 #include "platform/Strings.h"
 #include "platform/UserServices.h"
+#include "tests/layers/LayerFileSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/demo/DemoMapWriter.h"
 
@@ -28,25 +26,6 @@ namespace {
 
 using Objects = std::map<int, std::vector<CMapPoint>>;
 
-// The live objects of a layer's file: record and points.
-Objects FileObjects(const std::string& path, int type)
-{
-    Objects objects;
-    CLayerReader reader;
-    if (!reader.Open(path))
-        return objects;
-    CFeatureSource& source = *reader.GetSource();
-    if (type == CLayer::kPoint) {
-        CMapPoint p;
-        while (source.ReadNextPoint(p))
-            objects[source.GetCurrentRecord()] = {p};
-    } else {
-        CShape shape;
-        while (source.ReadNextShape(shape))
-            objects[source.GetCurrentRecord()] = std::vector<CMapPoint>(shape.Points().begin(), shape.Points().end());
-    }
-    return objects;
-}
 
 class ProgramSignalsTest : public ::testing::Test {
 protected:
@@ -162,7 +141,7 @@ TEST_F(ProgramSignalsTest, SigtermAsksForADraggedVertexAsExitDoes)
         std::vector<CMapPoint> edited;
         ParseReady(ready, record, edited);
         const std::string streets = mapDir.File("gatves.gdb");
-        Objects before = FileObjects(streets, CLayer::kLine);
+        Objects before = FileObjects(streets, false);
         ASSERT_TRUE(before.count(record));
         ASSERT_NE(before[record], edited);
 
@@ -172,13 +151,13 @@ TEST_F(ProgramSignalsTest, SigtermAsksForADraggedVertexAsExitDoes)
         if (c.refusedFirst) {
             EXPECT_EQ(Await("running"), "running") << ::testing::PrintToString(said);
             EXPECT_EQ(program.state(), QProcess::Running);
-            EXPECT_EQ(FileObjects(streets, CLayer::kLine), before);
+            EXPECT_EQ(FileObjects(streets, false), before);
             Terminate();
             asked = Await("modal");
             EXPECT_EQ(asked, Question());
         }
         ExpectCleanEnd();
-        Objects after = FileObjects(streets, CLayer::kLine);
+        Objects after = FileObjects(streets, false);
         ASSERT_TRUE(after.count(record));
         if (c.written) {
             ASSERT_EQ(after[record].size(), edited.size());
@@ -196,14 +175,14 @@ TEST_F(ProgramSignalsTest, SigtermAsksForADraggedVertexAsExitDoes)
 TEST_F(ProgramSignalsTest, SigtermTakesBackANewPointWhoseWindowIsOpen)
 {
     const std::string addresses = mapDir.File("adresai.gdb");
-    const Objects before = FileObjects(addresses, CLayer::kPoint);
+    const Objects before = FileObjects(addresses, true);
     ASSERT_FALSE(before.empty());
     ASSERT_NO_FATAL_FAILURE(Start("point", {}));
     ASSERT_FALSE(Await("ready").empty()) << ::testing::PrintToString(said);
     // The point is in the file while its window is open.
     const std::string window = Await("modal");
     ASSERT_FALSE(window.empty()) << ::testing::PrintToString(said);
-    EXPECT_EQ(FileObjects(addresses, CLayer::kPoint).size(), before.size() + 1);
+    EXPECT_EQ(FileObjects(addresses, true).size(), before.size() + 1);
 
     Terminate();
     ExpectCleanEnd();
@@ -214,5 +193,5 @@ TEST_F(ProgramSignalsTest, SigtermTakesBackANewPointWhoseWindowIsOpen)
         said.push_back(program.readLine().trimmed().toStdString());
     for (size_t i = seen; i < said.size(); ++i)
         EXPECT_EQ(said[i].rfind("modal 0", 0), std::string::npos) << said[i];
-    EXPECT_EQ(FileObjects(addresses, CLayer::kPoint), before);
+    EXPECT_EQ(FileObjects(addresses, true), before);
 }

@@ -16,6 +16,7 @@
 #include "platform/Codepage.h"
 #include "shell/widgets/ControlIds.h"
 #include "shell/widgets/MapFrame.h"
+#include "tests/layers/LayerFileSupport.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -69,24 +70,9 @@ inline void PressOk(QWidget& dialog)
     QTest::mouseClick(FindControl<QPushButton>(&dialog, IDOK), Qt::LeftButton);
 }
 
-// The live objects of a layer's file: record and points.
 inline std::map<int, std::vector<CMapPoint>> FileObjects(const CLayer& layer)
 {
-    std::map<int, std::vector<CMapPoint>> objects;
-    CLayerReader reader;
-    if (!reader.Open(layer.GetPath()))
-        return objects;
-    CFeatureSource& source = *reader.GetSource();
-    if (layer.GetType() == CLayer::kPoint) {
-        CMapPoint p;
-        while (source.ReadNextPoint(p))
-            objects[source.GetCurrentRecord()] = {p};
-    } else {
-        CShape shape;
-        while (source.ReadNextShape(shape))
-            objects[source.GetCurrentRecord()] = std::vector<CMapPoint>(shape.Points().begin(), shape.Points().end());
-    }
-    return objects;
+    return FileObjects(layer.GetPath(), layer.GetType() == CLayer::kPoint);
 }
 
 class CObjectEditingFixture : public CDemoCopyFixture {
