@@ -8,6 +8,7 @@
 #include "platform/Strings.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,25 @@ constexpr int kPan = 30057;
 constexpr int kObjectEditingBarCommand = 30023;
 
 using DrawingAcrossScreensAppTest = CObjectEditingFixture;
+using Objects = std::map<int, std::vector<CMapPoint>>;
+
+// The file gained one object since before, through the points (within
+// tolerance); a closed area may end in one more.
+void ExpectOneAddedThrough(const Objects& before, const Objects& after, const std::vector<CMapPoint>& points,
+                           double tolerance, bool closed = false)
+{
+    ASSERT_EQ(after.size(), before.size() + 1);
+    const std::vector<CMapPoint>& added = after.rbegin()->second;
+    if (closed) {
+        ASSERT_GE(added.size(), points.size());
+    } else {
+        ASSERT_EQ(added.size(), points.size());
+    }
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(added[i].x, points[i].x, tolerance) << i;
+        EXPECT_NEAR(added[i].y, points[i].y, tolerance) << i;
+    }
+}
 
 } // namespace
 
@@ -74,14 +94,7 @@ TEST_F(DrawingAcrossScreensAppTest, AStreetIsDrawnAcrossAZoomAndAPan)
         Settle();
         EXPECT_EQ(form.seen, std::vector<int>{172});
     }
-    const auto after = FileObjects(*streets);
-    ASSERT_EQ(after.size(), before.size() + 1);
-    const std::vector<CMapPoint>& street = after.rbegin()->second;
-    ASSERT_EQ(street.size(), clicked.size());
-    for (size_t i = 0; i < street.size(); ++i) {
-        EXPECT_NEAR(street[i].x, clicked[i].x, tolerance) << i;
-        EXPECT_NEAR(street[i].y, clicked[i].y, tolerance) << i;
-    }
+    ExpectOneAddedThrough(before, FileObjects(*streets), clicked, tolerance);
 }
 
 // Esc while a zoom rectangle is dragged, a zoom is chosen or a pan drags
@@ -143,13 +156,7 @@ TEST_F(DrawingAcrossScreensAppTest, EscOverAZoomOrAPanKeepsTheStreetBeingDrawn)
             EXPECT_EQ(form.seen, std::vector<int>{172});
         }
         const auto after = FileObjects(*streets);
-        ASSERT_EQ(after.size(), before.size() + 1);
-        const std::vector<CMapPoint>& street = after.rbegin()->second;
-        ASSERT_EQ(street.size(), clicked.size());
-        for (size_t i = 0; i < street.size(); ++i) {
-            EXPECT_NEAR(street[i].x, clicked[i].x, PixelSize()) << i;
-            EXPECT_NEAR(street[i].y, clicked[i].y, PixelSize()) << i;
-        }
+        ExpectOneAddedThrough(before, after, clicked, PixelSize());
         // Esc on the drawing itself still drops it.
         ASSERT_TRUE(Run(kDrawObject));
         Click(QPoint(width / 4, height / 2));
@@ -242,14 +249,7 @@ TEST_F(DrawingAcrossScreensAppTest, ABuildingIsNotDrawnOnWhereItsLayerIsNotShown
             CModalAnswers form({{172, PressOk}});
             Key(Qt::Key_Return);
         }
-        const auto after = FileObjects(*buildings);
-        ASSERT_EQ(after.size(), before.size() + 1);
-        const std::vector<CMapPoint>& building = after.rbegin()->second;
-        ASSERT_GE(building.size(), placed.size());
-        for (size_t i = 0; i < placed.size(); ++i) {
-            EXPECT_NEAR(building[i].x, placed[i].x, PixelSize()) << i;
-            EXPECT_NEAR(building[i].y, placed[i].y, PixelSize()) << i;
-        }
+        ExpectOneAddedThrough(before, FileObjects(*buildings), placed, PixelSize(), true);
         shown.clear();
     }
 }
