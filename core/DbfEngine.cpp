@@ -1232,6 +1232,64 @@ bool DbfAppendCopy(DbfHandle& target, const DbfHandle& source)
     return DbfWriteHere(target);
 }
 
+bool DbfCopiesRecordsAsTheyAre(const DbfHandle& target, const DbfHandle& source)
+{
+    if (target.RecordLength() != source.RecordLength() || target.FieldCount() != source.FieldCount() ||
+        ConvertsText(target) || ConvertsText(source))
+        return false;
+    const auto memo = [](const DbfField& f) { return f.type == 'M'; };
+    return std::none_of(target.fields.begin(), target.fields.end(), memo) &&
+           std::none_of(source.fields.begin(), source.fields.end(), memo);
+}
+
+DbfRunCopy DbfAppendRecordRun(DbfHandle& target, const DbfHandle& source, int first, int count, bool allRecords,
+                              std::vector<char>& buffer)
+{
+    DbfRunCopy result;
+    const int64_t length = source.RecordLength();
+    if (count <= 0)
+        return result;
+    if (!source.stream || first < 0 || count > source.RecordCount() - first) {
+        result.read = false;
+        return result;
+    }
+    buffer.resize(static_cast<size_t>(length * count));
+    if (source.stream->ReadAt(buffer.data(), buffer.size(), RecordOffset(source, first)) != buffer.size()) {
+        result.read = false;
+        return result;
+    }
+    if (!target.locked || !DbfCopiesRecordsAsTheyAre(target, source)) {
+        result.written = false;
+        return result;
+    }
+    // Runs of records that go over lie side by side in the buffer: each is one write.
+    const char* const bytes = buffer.data();
+    for (int n = 0; n < count;) {
+        if (!allRecords && bytes[n * length] == '*') {
+            ++n;
+            continue;
+        }
+        int end = n + 1;
+        while (end < count && (allRecords || bytes[end * length] != '*'))
+            ++end;
+        const int at = target.RecordCount();
+        if (end - n > INT_MAX - at ||
+            !WriteAt(target, RecordOffset(target, at), bytes + n * length, static_cast<size_t>((end - n) * length))) {
+            result.written = false;
+            return result;
+        }
+        // As DbfAppendCopy leaves it: the last record appended is the current one.
+        target.SetRecordCount(at + (end - n));
+        target.current = at + (end - n) - 1;
+        target.flags = 0;
+        target.headerPending = true;
+        std::memcpy(target.record.data(), bytes + (end - 1) * length, static_cast<size_t>(length));
+        target.recordHeldSinceRead = target.current;
+        n = end;
+    }
+    return result;
+}
+
 bool DbfWriteFieldString(DbfHandle& handle, int record, int index, std::string_view text)
 {
     const DbfField* f = FieldAt(handle, index);

@@ -236,6 +236,20 @@ bool DbfTruncate(DbfHandle& handle, int count);
 // Appends the source's current record to a target of the same structure,
 // with copies of its memo texts.
 bool DbfAppendCopy(DbfHandle& target, const DbfHandle& source);
+// Whether records of the source go to the target byte for byte: the same
+// record layout, no memo field, no text to convert on either side.
+bool DbfCopiesRecordsAsTheyAre(const DbfHandle& target, const DbfHandle& source);
+// Appends the source's records [first, first + count) to a target it copies
+// as they are, those marked deleted only when allRecords, in a few large
+// writes. The target must be locked; the source's buffer is left alone.
+// read is false when the source could not be read, written when the target
+// could not be written (both are true on success).
+struct DbfRunCopy {
+    bool read = true;
+    bool written = true;
+};
+DbfRunCopy DbfAppendRecordRun(DbfHandle& target, const DbfHandle& source, int first, int count, bool allRecords,
+                              std::vector<char>& buffer);
 // One field of record n (0 <= n <= count) written straight into the file.
 bool DbfWriteFieldString(DbfHandle& handle, int record, int index, std::string_view text);
 bool DbfWriteFieldLong(DbfHandle& handle, int record, int index, long value);

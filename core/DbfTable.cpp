@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kProgressEvery = 4096;
+// Records copied in one read and one write.
+constexpr int kRunBytes = 1 << 20;
 // "Lauko "%1" reikšmės įrašyti negalima: failo ženklų lentelėje ("%2") nėra kai kurių jos ženklų."
 constexpr int kTextNotInCodePage = 1165;
 
@@ -602,6 +604,10 @@ bool CDbfTable::CopyRecords(DbfHandle& target, bool allRecords, IProgress* progr
         AppMessageBox(1045);
         return false;
     }
+    // Records that go over byte for byte go in runs, a few large writes in
+    // place of one a record; what the filter or a memo must see goes one by one.
+    if (!m_filter && DbfCopiesRecordsAsTheyAre(target, h))
+        return CopyRecordRuns(target, allRecords, progress);
     DbfGoTop(h);
     for (int n = 0; n < count; ++n) {
         if (!DbfReadNext(h)) {
@@ -621,6 +627,41 @@ bool CDbfTable::CopyRecords(DbfHandle& target, bool allRecords, IProgress* progr
         }
     }
     // The records held back go out with the lock.
+    if (!DbfFlush(target) || !DbfUnlock(target)) {
+        AppMessageBox(1045);
+        return false;
+    }
+    return true;
+}
+
+bool CDbfTable::CopyRecordRuns(DbfHandle& target, bool allRecords, IProgress* progress)
+{
+    DbfHandle& h = *m_handle;
+    const int count = h.RecordCount();
+    const int run = std::max(1, kRunBytes / std::max(1, h.RecordLength()));
+    std::vector<char> buffer;
+    for (int n = 0; n < count;) {
+        const int take = std::min(run, count - n);
+        const DbfRunCopy copied = DbfAppendRecordRun(target, h, n, take, allRecords, buffer);
+        if (!copied.read) {
+            SetCurrent(-1);
+            AppMessageBox(1028);
+            return false;
+        }
+        if (!copied.written) {
+            AppMessageBox(1045);
+            return false;
+        }
+        n += take;
+        if (progress && (n / kProgressEvery != (n - take) / kProgressEvery || n == count)) {
+            progress->SetPos(n);
+            if (progress->CheckCancel())
+                return false;
+        }
+    }
+    // The source stands as a copy one record at a time leaves it: past its last record.
+    if (count > 0 && DbfGoTo(h, count - 1) && DbfReadNext(h))
+        SetCurrent(count - 1);
     if (!DbfFlush(target) || !DbfUnlock(target)) {
         AppMessageBox(1045);
         return false;

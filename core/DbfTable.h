@@ -175,6 +175,7 @@ private:
     // Message 1141 and true when record n is deleted in the file.
     bool RefuseIfDeletedInFile(int n) const;
     bool CopyRecords(DbfHandle& target, bool allRecords, IProgress* progress);
+    bool CopyRecordRuns(DbfHandle& target, bool allRecords, IProgress* progress);
 
     const CAliasMap* m_aliases = nullptr;
     const std::vector<std::string>* m_hidden = nullptr;

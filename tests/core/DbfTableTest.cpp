@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <dirent.h>
+#include <set>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -712,6 +713,63 @@ TEST(DbfTable, ASaveCancelledFromItsProgressLeavesNothing)
     EXPECT_FALSE(table.SaveAs(dir.File("copy.dbf"), true, false, &progress));
     EXPECT_GT(progress.last, 0);
     EXPECT_EQ(FolderFiles(dir.Path()), std::vector<std::string>{"big.dbf"});
+}
+
+// A table of wide records, so that a save copies it in several runs, with
+// deleted records at the runs' edges and at both ends.
+TEST(DbfTable, ASaveInRunsWritesWhatARecordByRecordSaveWrites)
+{
+    CTempDir dir;
+    CScriptedUserServices services;
+    CDbfTable table;
+    ASSERT_TRUE(CreateTable(table, dir.File("wide.dbf"), {{"ID", 'N', 6, 0}, {"TEXT", 'C', 250, 0}}));
+    DbfHandle& h = *table.GetHandle();
+    const int records = 10000;
+    const int run = (1 << 20) / h.RecordLength();
+    const std::set<int> deleted = {0, run - 1, run, run + 1, 2 * run, records - 1};
+    ASSERT_TRUE(DbfLock(h));
+    for (int i = 0; i < records; ++i) {
+        DbfAppendBlank(h);
+        DbfPutLong(h, 0, i);
+        DbfPutString(h, 1, "eilute " + std::to_string(i));
+        if (deleted.count(i) || i % 7 == 3)
+            h.record[0] = '*';
+        ASSERT_TRUE(DbfWriteHere(h));
+    }
+    ASSERT_TRUE(DbfFlush(h) && DbfUnlock(h));
+
+    for (const bool all : {false, true}) {
+        SCOPED_TRACE(all);
+        const std::string inRuns = dir.File(all ? "runs-all.dbf" : "runs.dbf");
+        const std::string oneByOne = dir.File(all ? "one-all.dbf" : "one.dbf");
+        ASSERT_TRUE(table.SetFilter(""));
+        ASSERT_TRUE(table.SaveAs(inRuns, all, false));
+        EXPECT_EQ(table.GetCurrentRecord(), records - 1);
+        // A filter that passes every record makes the save go one record at a time.
+        ASSERT_TRUE(table.SetFilter("ID >= 0"));
+        ASSERT_TRUE(table.SaveAs(oneByOne, all, false));
+        EXPECT_EQ(ReadWholeFile(inRuns), ReadWholeFile(oneByOne));
+        CDbfTable copy;
+        ASSERT_TRUE(copy.Open(inRuns));
+        int expected = 0;
+        for (int i = 0; i < records; ++i)
+            expected += all || !(deleted.count(i) || i % 7 == 3);
+        EXPECT_EQ(copy.GetRecordCount(), expected);
+    }
+    EXPECT_TRUE(services.messages.empty());
+
+    // Another program cuts the table short within the second run: nothing is put in place.
+    ASSERT_TRUE(table.SetFilter(""));
+    const std::string target = dir.File("target.dbf");
+    WriteWholeFile(target, "old bytes");
+    {
+        auto stream = CFileStream::Open(dir.File("wide.dbf"), FileMode::ReadWrite);
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(stream->Truncate(h.HeaderLength() + int64_t(run + 10) * h.RecordLength()));
+    }
+    EXPECT_FALSE(table.SaveAs(target, true, true));
+    EXPECT_EQ(services.MessageIds(), std::vector<unsigned>{1028});
+    EXPECT_EQ(ReadWholeFile(target), "old bytes");
 }
 
 TEST(DbfTable, OpenAndCreateReportFailures)
