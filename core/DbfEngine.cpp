@@ -1272,22 +1272,32 @@ DbfRunCopy DbfAppendRecordRun(DbfHandle& target, const DbfHandle& source, int fi
         int end = n + 1;
         while (end < count && (allRecords || bytes[end * length] != '*'))
             ++end;
-        const int at = target.RecordCount();
-        if (end - n > INT_MAX - at ||
-            !WriteAt(target, RecordOffset(target, at), bytes + n * length, static_cast<size_t>((end - n) * length))) {
+        if (!DbfAppendRecords(target, bytes + n * length, end - n)) {
             result.written = false;
             return result;
         }
-        // As DbfAppendCopy leaves it: the last record appended is the current one.
-        target.SetRecordCount(at + (end - n));
-        target.current = at + (end - n) - 1;
-        target.flags = 0;
-        target.headerPending = true;
-        std::memcpy(target.record.data(), bytes + (end - 1) * length, static_cast<size_t>(length));
-        target.recordHeldSinceRead = target.current;
         n = end;
     }
     return result;
+}
+
+bool DbfAppendRecords(DbfHandle& target, const char* bytes, int count)
+{
+    if (count <= 0)
+        return true;
+    const int at = target.RecordCount();
+    const int64_t length = target.RecordLength();
+    if (!target.locked || ConvertsText(target) || count > INT_MAX - at ||
+        !WriteAt(target, RecordOffset(target, at), bytes, static_cast<size_t>(count * length)))
+        return false;
+    // As an append of one record at a time leaves it: the last is the current one.
+    target.SetRecordCount(at + count);
+    target.current = at + count - 1;
+    target.flags = 0;
+    target.headerPending = true;
+    std::memcpy(target.record.data(), bytes + (count - 1) * length, static_cast<size_t>(length));
+    target.recordHeldSinceRead = target.current;
+    return true;
 }
 
 bool DbfWriteFieldString(DbfHandle& handle, int record, int index, std::string_view text)

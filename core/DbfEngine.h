@@ -250,6 +250,9 @@ struct DbfRunCopy {
 };
 DbfRunCopy DbfAppendRecordRun(DbfHandle& target, const DbfHandle& source, int first, int count, bool allRecords,
                               std::vector<char>& buffer);
+// Appends count records, as the file keeps them, in one write to a table
+// this handle holds locked and whose text needs no conversion.
+bool DbfAppendRecords(DbfHandle& target, const char* bytes, int count);
 // One field of record n (0 <= n <= count) written straight into the file.
 bool DbfWriteFieldString(DbfHandle& handle, int record, int index, std::string_view text);
 bool DbfWriteFieldLong(DbfHandle& handle, int record, int index, long value);

@@ -683,6 +683,44 @@ TEST(RebuildCopyTest, AnUnreadableRecordKeepsItsPlaceBlankAndDeleted)
     }
 }
 
+// Records wider than a run holds a few thousand of: the copy writes them
+// in several runs, and each keeps its place, its mark and its values.
+TEST(RebuildCopyTest, ATableOfManyRunsKeepsEveryRecord)
+{
+    const std::vector<CDbfFieldInfo> fields = FieldList({{"ID", 'N', 6, 0}, {"TEXT", 'C', 250, 0}});
+    const std::vector<CDbfFieldInfo> wider = FieldList({{"ID", 'N', 6, 0}, {"TEXT", 'C', 254, 0}});
+    std::unique_ptr<DbfHandle> source = DbfCreateStream(std::make_unique<CMemoryStream>(), nullptr, fields.data());
+    ASSERT_TRUE(source);
+    const int records = 10000;
+    const auto deleted = [](int n) { return n % 7 == 3 || n == 0 || n == records - 1; };
+    ASSERT_TRUE(DbfLock(*source));
+    for (int n = 0; n < records; ++n) {
+        DbfAppendBlank(*source);
+        DbfPutLong(*source, 0, n);
+        DbfPutString(*source, 1, "eilute " + std::to_string(n));
+        source->record[0] = deleted(n) ? '*' : ' ';
+        ASSERT_TRUE(DbfWriteHere(*source));
+    }
+    ASSERT_TRUE(DbfFlush(*source) && DbfUnlock(*source));
+    std::unique_ptr<DbfHandle> target = DbfCreateStream(std::make_unique<CMemoryStream>(), nullptr, wider.data());
+    ASSERT_TRUE(target);
+    const std::vector<CStructureRow> rows = {{wider[0], 0}, {wider[1], 1}};
+    CScriptedUserServices user;
+    int unreadable = -1;
+    ASSERT_TRUE(CopyIntoStructure(*source, *target, rows, unreadable));
+    EXPECT_EQ(unreadable, 0);
+    EXPECT_TRUE(user.messages.empty());
+    ASSERT_EQ(target->RecordCount(), records);
+    ASSERT_TRUE(DbfRefreshHeader(*target));
+    EXPECT_EQ(target->RecordCount(), records);
+    for (int n = 0; n < records; ++n) {
+        ASSERT_TRUE(DbfReadRecord(*target, n));
+        ASSERT_EQ(target->IsDeleted(), deleted(n)) << n;
+        ASSERT_EQ(DbfGetInt(*target, 0), n);
+        ASSERT_EQ(Trimmed(DbfGetString(*target, 1)), "eilute " + std::to_string(n));
+    }
+}
+
 } // namespace
 
 TEST_F(RebuildTest, ARebuildMakesItsWorkFilesAnewThroughNoLinkPlantedAtTheirNames)
