@@ -1300,6 +1300,25 @@ bool DbfAppendRecords(DbfHandle& target, const char* bytes, int count)
     return true;
 }
 
+CDbfRecordRun::CDbfRecordRun(DbfHandle& target)
+    : m_target(target), m_length(static_cast<size_t>(std::max(1, target.RecordLength())))
+{
+    m_limit = std::max<size_t>(1, (size_t(1) << 20) / m_length) * m_length;
+}
+
+bool CDbfRecordRun::Add(const char* record)
+{
+    m_bytes.insert(m_bytes.end(), record, record + m_length);
+    return m_bytes.size() < m_limit || Send();
+}
+
+bool CDbfRecordRun::Send()
+{
+    const bool sent = DbfAppendRecords(m_target, m_bytes.data(), static_cast<int>(m_bytes.size() / m_length));
+    m_bytes.clear();
+    return sent;
+}
+
 bool DbfWriteFieldString(DbfHandle& handle, int record, int index, std::string_view text)
 {
     const DbfField* f = FieldAt(handle, index);

@@ -253,6 +253,21 @@ DbfRunCopy DbfAppendRecordRun(DbfHandle& target, const DbfHandle& source, int fi
 // Appends count records, as the file keeps them, in one write to a table
 // this handle holds locked and whose text needs no conversion.
 bool DbfAppendRecords(DbfHandle& target, const char* bytes, int count);
+// Records gathered and appended by DbfAppendRecords about a megabyte at a
+// time. What Send has not sent yet is not in the table.
+class CDbfRecordRun {
+public:
+    explicit CDbfRecordRun(DbfHandle& target);
+    // The next record, record length bytes; false when a run sent failed.
+    bool Add(const char* record);
+    bool Send();
+
+private:
+    DbfHandle& m_target;
+    size_t m_length;
+    size_t m_limit;
+    std::vector<char> m_bytes;
+};
 // One field of record n (0 <= n <= count) written straight into the file.
 bool DbfWriteFieldString(DbfHandle& handle, int record, int index, std::string_view text);
 bool DbfWriteFieldLong(DbfHandle& handle, int record, int index, long value);

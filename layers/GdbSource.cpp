@@ -1411,6 +1411,11 @@ bool CGdbSource::CopyLiveRecords(CGdbSource& target)
     CShape shape;
     bool done = true;
     const int count = geo.RecordCount();
+    // The records go out about a megabyte at a time, not a write each,
+    // where they need no conversion (nor memo texts copied).
+    const bool geoRuns = targetGeo.codePage == TextCodePage::kCp1257;
+    const bool attributeRuns = DbfCopiesRecordsAsTheyAre(targetAttributes, attributes);
+    CDbfRecordRun geoRun(targetGeo), attributeRun(targetAttributes);
     for (int n = 0; done && n < count; ++n) {
         m_geoRecord = -1;
         // A cancel leaves the work files to go with the replacement's discard.
@@ -1453,9 +1458,11 @@ bool CGdbSource::CopyLiveRecords(CGdbSource& target)
         std::memcpy(targetGeo.record.data(), geo.record.data(), static_cast<size_t>(geo.RecordLength()));
         if (target.m_ptrField >= 0)
             target.PutGeoPtr(offset);
-        done = DbfWriteHere(targetGeo) && DbfAppendCopy(targetAttributes, attributes);
+        done = (geoRuns ? geoRun.Add(targetGeo.record.data()) : DbfWriteHere(targetGeo)) &&
+               (attributeRuns ? attributeRun.Add(attributes.record.data()) : DbfAppendCopy(targetAttributes, attributes));
     }
     m_geoRecord = -1;
+    done = done && geoRun.Send() && attributeRun.Send();
     done = DbfFlush(targetGeo) && DbfFlush(targetAttributes) && done;
     // The held records reach the work files only as the locks go: a pack
     // whose last write failed is no pack.

@@ -248,14 +248,7 @@ bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vect
     // Records made go out in runs of about a megabyte, not one write each,
     // where the new table keeps its text as the buffer has it.
     const bool inRuns = newTable.codePage == TextCodePage::kCp1257;
-    const size_t length = static_cast<size_t>(newTable.RecordLength());
-    const size_t runBytes = std::max<size_t>(1, (size_t(1) << 20) / length) * length;
-    std::vector<char> run;
-    const auto sendRun = [&] {
-        const bool sent = DbfAppendRecords(newTable, run.data(), static_cast<int>(run.size() / length));
-        run.clear();
-        return sent;
-    };
+    CDbfRecordRun run(newTable);
     for (int n = 0; n < count; ++n) {
         const bool read = DbfReadRecordAhead(oldTable, n) || DbfReadRecord(oldTable, n);
         DbfAppendBlank(newTable);
@@ -281,15 +274,10 @@ bool CopyIntoStructure(DbfHandle& oldTable, DbfHandle& newTable, const std::vect
                     KeepWholeCharacters(newTable, to, oldTable, from);
             }
         }
-        if (inRuns) {
-            run.insert(run.end(), newTable.record.begin(), newTable.record.begin() + static_cast<ptrdiff_t>(length));
-            if (run.size() >= runBytes && !sendRun())
-                return fail(kWriteError);
-        } else if (!DbfWriteHere(newTable)) {
+        if (inRuns ? !run.Add(newTable.record.data()) : !DbfWriteHere(newTable))
             return fail(kWriteError);
-        }
     }
-    if (inRuns && !run.empty() && !sendRun())
+    if (!run.Send())
         return fail(kWriteError);
     if (!DbfFlush(newTable) || !DbfUnlock(newTable)) {
         ShowWriteError();

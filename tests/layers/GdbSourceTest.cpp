@@ -1157,6 +1157,51 @@ TEST(GdbSource, PackKeepsEveryLiveRecordAndReplacesTheFiles)
     EXPECT_EQ(extent, CMapRect(0, 1, 4, 0));
 }
 
+// Tables the pack writes a megabyte at a time: every live object keeps its
+// shape and its attributes, in order, across the runs' edges.
+TEST(GdbSource, APackOfManyObjectsKeepsEachLiveOnesShapeAndAttributes)
+{
+    CTempDir dir;
+    const std::string path = dir.File("l.gdb");
+    const int objects = 30000;
+    const auto deleted = [](int k) { return k % 5 == 1 || k == 0 || k == objects - 1; };
+    {
+        const std::vector<CDbfFieldInfo> fields = FieldList({{"NAME", 'C', 240, 0}, {"N", 'N', 8, 0}});
+        CGdbSource source;
+        ASSERT_TRUE(source.Create(path, CFeatureSource::kLine, fields.data()));
+        ASSERT_TRUE(source.BeginWrites());
+        for (int k = 0; k < objects; ++k) {
+            const std::string x = std::to_string(k);
+            const CShape line = Shape(x + " 0, " + x + " 1");
+            ASSERT_NO_FATAL_FAILURE(AppendWithAttributes(source, &line, nullptr, "S" + x, k));
+        }
+        for (int k = 0; k < objects; ++k)
+            if (deleted(k))
+                ASSERT_TRUE(source.DeleteRecord(k));
+        ASSERT_TRUE(source.EndWrites());
+    }
+    CGdbSource source;
+    ASSERT_TRUE(source.Open(path));
+    ASSERT_TRUE(source.Pack());
+    ASSERT_TRUE(source.Open(path));
+    std::vector<int> live;
+    for (int k = 0; k < objects; ++k)
+        if (!deleted(k))
+            live.push_back(k);
+    ASSERT_EQ(source.GetTable().GetRecordCount(), static_cast<int>(live.size()));
+    for (int n = 0; n < static_cast<int>(live.size()); ++n) {
+        const std::string x = std::to_string(live[static_cast<size_t>(n)]);
+        CShape shape;
+        ASSERT_TRUE(source.ReadShape(n, shape)) << n;
+        ASSERT_EQ(ShapeText(shape), x + " 0, " + x + " 1");
+        std::string text;
+        source.GetFieldText(n, 0, text);
+        ASSERT_EQ(text, "S" + x);
+        source.GetFieldText(n, 1, text);
+        ASSERT_EQ(text, x);
+    }
+}
+
 TEST(GdbSource, PackKeepsTheColumnsTheLayerHas)
 {
     CTempDir dir;
