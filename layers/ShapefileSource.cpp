@@ -86,7 +86,12 @@ void CShapefileSource::FinishCreated()
     // An attribute record that did not reach the new table (message 1045
     // when it failed) keeps the old layer.
     DbfHandle* table = m_table.GetHandle();
-    done = table && DbfUnlock(*table) && !table->writeFailed && done;
+    const bool toldBefore = !table || table->writeFailed;
+    const bool sent = table && DbfUnlock(*table) && !table->writeFailed;
+    // Records held back fail only as they go out, here.
+    if (!sent && !toldBefore && done)
+        AppMessageBox(1045);
+    done = sent && done;
     m_file.Close();
     m_table.Close();
     // The work files take the targets' places all together or not at all,
@@ -524,6 +529,10 @@ bool CShapefileSource::Create(const std::string& path, int type, const CDbfField
         Close();
         return false;
     }
+    // The new table is this program's alone until it takes the old one's
+    // place: held, its records wait in memory and go out in a few large
+    // writes, and none can be deleted by another program meanwhile.
+    DbfLock(*m_table.GetHandle());
     m_extent.SetEmpty();
     m_recordCount = 0;
     return true;
@@ -531,9 +540,9 @@ bool CShapefileSource::Create(const std::string& path, int type, const CDbfField
 
 bool CShapefileSource::FinishAppend(bool writeAttributes)
 {
-    // The blank attribute record goes out at once either way, so the
-    // table never lags behind the geometry; the caller may fill it and
-    // write it again.
+    // The blank attribute record is appended either way, so the table
+    // never lags behind the geometry; the caller may fill it and write it
+    // again.
     m_table.AppendBlank();
     if (!m_table.WriteRecord())
         return Fail(kWriteError);

@@ -479,8 +479,8 @@ TEST(ShapefileSource, AnOverwriteWhoseAttributeWriteFailsLeavesTheOldFiles)
     WriteOnePointLayer(path);
     const std::vector<std::string> names = FilesIn(dir.Path());
     const std::vector<std::string> before = FileBytes(dir.Path(), names);
-    // Each write to the new table fails in turn: the blank record of an
-    // append, or the record its caller fills in afterwards.
+    // Each write to the new table fails in turn: its records, held back
+    // until the layer closes, and its header.
     for (int failing = 0;; ++failing) {
         SCOPED_TRACE(failing);
         CScriptedUserServices ui;
@@ -501,7 +501,7 @@ TEST(ShapefileSource, AnOverwriteWhoseAttributeWriteFailsLeavesTheOldFiles)
             failed = write.Failed();
         }
         if (!failed) {
-            EXPECT_GT(failing, 3);
+            EXPECT_GT(failing, 1);
             EXPECT_TRUE(closed);
             EXPECT_TRUE(ui.messages.empty());
             CShapefileSource reader;
