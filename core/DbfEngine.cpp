@@ -1042,7 +1042,8 @@ bool DbfCopyField(DbfHandle& target, const DbfHandle& source, int targetIndex, i
     const DbfField* from = FieldAt(source, sourceIndex);
     if (!to || !from)
         return false;
-    const std::string_view raw = RawText(source, sourceIndex);
+    // Read as text only where a conversion reads it: a plain copy needs no scan.
+    const auto raw = [&] { return RawText(source, sourceIndex); };
 
     if (from->type == 'M' && to->type == 'C') {
         std::string text;
@@ -1058,20 +1059,24 @@ bool DbfCopyField(DbfHandle& target, const DbfHandle& source, int targetIndex, i
     switch (to->type) {
     case 'C':
     case 'P': {
-        std::string bytes(FieldBytes(source, *from).substr(0, static_cast<size_t>(to->length)));
-        bytes.resize(static_cast<size_t>(to->length), ' ');
-        StoreBytes(target, *to, bytes);
+        const std::string_view bytes = FieldBytes(source, *from);
+        const size_t length = static_cast<size_t>(to->length);
+        const size_t kept = std::min(bytes.size(), length);
+        char* const out = target.record.data() + to->offset;
+        std::memmove(out, bytes.data(), kept); // the two may be one handle's record
+        std::fill(out + kept, out + length, ' ');
         return true;
     }
     case 'F':
     case 'N': {
         size_t consumed = 0;
-        const double value = ParseDoubleC(raw, &consumed);
+        const double value = ParseDoubleC(raw(), &consumed);
         return consumed == 0 || DbfPutDouble(target, targetIndex, value);
     }
     case 'L': {
         char& letter = target.record[static_cast<size_t>(to->offset)];
-        switch (raw.empty() ? '\0' : raw[0]) {
+        const std::string_view text = raw();
+        switch (text.empty() ? '\0' : text[0]) {
         case 'F': case 'N': case 'f': case 'n':
             letter = 'F';
             break;
@@ -1088,7 +1093,7 @@ bool DbfCopyField(DbfHandle& target, const DbfHandle& source, int targetIndex, i
         if (from->type == 'M')
             DbfReadMemo(source, sourceIndex, text);
         else
-            text.assign(raw);
+            text.assign(raw());
         // A new block: the target must not share the source's blocks.
         uint32_t block = 0;
         if (!text.empty() && !WriteMemo(target, block, text))
