@@ -1308,7 +1308,7 @@ bool DbfAppendRecords(DbfHandle& target, const char* bytes, int count)
 CDbfRecordRun::CDbfRecordRun(DbfHandle& target)
     : m_target(target), m_length(static_cast<size_t>(std::max(1, target.RecordLength())))
 {
-    m_limit = std::max<size_t>(1, (size_t(1) << 20) / m_length) * m_length;
+    m_limit = std::max<size_t>(1, size_t(kDbfRunBytes) / m_length) * m_length;
 }
 
 bool CDbfRecordRun::Add(const char* record)

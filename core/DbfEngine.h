@@ -253,7 +253,9 @@ DbfRunCopy DbfAppendRecordRun(DbfHandle& target, const DbfHandle& source, int fi
 // Appends count records, as the file keeps them, in one write to a table
 // this handle holds locked and whose text needs no conversion.
 bool DbfAppendRecords(DbfHandle& target, const char* bytes, int count);
-// Records gathered and appended by DbfAppendRecords about a megabyte at a
+// About the bytes of records copied or appended in one write.
+constexpr int kDbfRunBytes = 1 << 20;
+// Records gathered and appended by DbfAppendRecords about kDbfRunBytes at a
 // time. What Send has not sent yet is not in the table.
 class CDbfRecordRun {
 public:

@@ -21,8 +21,6 @@
 namespace {
 
 constexpr int kProgressEvery = 4096;
-// Records copied in one read and one write.
-constexpr int kRunBytes = 1 << 20;
 // "Lauko "%1" reikšmės įrašyti negalima: failo ženklų lentelėje ("%2") nėra kai kurių jos ženklų."
 constexpr int kTextNotInCodePage = 1165;
 
@@ -638,7 +636,7 @@ bool CDbfTable::CopyRecordRuns(DbfHandle& target, bool allRecords, IProgress* pr
 {
     DbfHandle& h = *m_handle;
     const int count = h.RecordCount();
-    const int run = std::max(1, kRunBytes / std::max(1, h.RecordLength()));
+    const int run = std::max(1, kDbfRunBytes / std::max(1, h.RecordLength()));
     std::vector<char> buffer;
     for (int n = 0; n < count;) {
         const int take = std::min(run, count - n);

@@ -725,7 +725,7 @@ TEST(DbfTable, ASaveInRunsWritesWhatARecordByRecordSaveWrites)
     ASSERT_TRUE(CreateTable(table, dir.File("wide.dbf"), {{"ID", 'N', 6, 0}, {"TEXT", 'C', 250, 0}}));
     DbfHandle& h = *table.GetHandle();
     const int records = 10000;
-    const int run = (1 << 20) / h.RecordLength();
+    const int run = kDbfRunBytes / h.RecordLength();
     const std::set<int> deleted = {0, run - 1, run, run + 1, 2 * run, records - 1};
     ASSERT_TRUE(DbfLock(h));
     for (int i = 0; i < records; ++i) {
